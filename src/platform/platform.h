@@ -1,0 +1,71 @@
+// The seam between the portable program and the machine under it: BIOS calls, port writes,
+// far memory, the console, files and the heap. Each platform folder implements all of it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// A real-mode address: the processor reaches segment * 16 + offset.
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+inline bool isNullFarPointer(FarPointer p) { return p.offset == 0 && p.segment == 0; }
+
+// --- Far memory -------------------------------------------------------------------------
+// Called by the video memory writers. A block never wraps its offset: callers keep
+// offset + count within 65536. The source of a copy is a buffer of the program's own.
+void farCopy(FarPointer destination, const uint8_t* source, uint16_t count);
+void farFill(FarPointer destination, uint8_t value, uint16_t count);
+// A read of video memory loads the adapter's latches, as on the real card.
+uint8_t farReadByte(FarPointer address);
+void farWriteByte(FarPointer address, uint8_t value);
+
+// --- I/O ports --------------------------------------------------------------------------
+// One 16-bit output: low byte to the port, high byte to port + 1 (index/data register pairs).
+void portOut16(uint16_t port, uint16_t value);
+
+// --- Window function --------------------------------------------------------------------
+// A 16-bit far call to a VESA window function with AX=4F05h, BH=0, BL=window, DX=position.
+// Called by vesaSetWindow; the status in AX is not returned, as nobody looks at it.
+void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t position);
+// The address of a routine of ours that returns at once, reached by the same far call.
+FarPointer noWindowFunctionAddress();
+
+// --- Console, keyboard, files ----------------------------------------------------------
+// 0 when the file exists and may be read (the access test with mode 4), else -1.
+int16_t platformAccess(const char* path);
+// Writes to the standard error stream and flushes it.
+void platformWriteError(const char* text, size_t length);
+// Reads one key code without echo: 0 to 255; 0 announces an extended key whose scan code
+// follows as a second code.
+int16_t platformReadKey();
+// Non-zero when a key code is waiting to be read.
+int16_t platformKeyWaiting();
+
+// Files are read through a handle: -1 when the file cannot be opened.
+int16_t platformOpenFile(const char* path);
+// Bytes read (0 at the end of the file), or -1 on a read error.
+int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count);
+void platformCloseFile(int16_t handle);
+
+// --- Heap and C helpers -----------------------------------------------------------------
+// The portable code uses only these few C functions; the DOS runtime provides them.
+#if __STDC_HOSTED__
+#include <stdlib.h>
+#include <string.h>
+#else
+extern "C" {
+void* malloc(size_t size);
+void free(void* block);
+void* memcpy(void* destination, const void* source, size_t count);
+void* memset(void* destination, int value, size_t count);
+size_t strlen(const char* text);
+}
+#endif
+
+// Allocation that gives null rather than failing the program, for `new (noThrow) T`.
+struct NoThrow {};
+extern const NoThrow noThrow;
+void* operator new(size_t size, const NoThrow&) noexcept;
