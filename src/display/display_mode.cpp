@@ -1,0 +1,146 @@
+// The display mode table, the adapter check and the discovery of the VESA BIOS's modes.
+#include "display_mode.h"
+
+#include "flags.h"
+#include "vga_registers.h"
+#include "video_bios.h"
+
+namespace {
+
+DisplayMode standardMode(int16_t width, int16_t height, uint16_t modeNumber, uint32_t bankSize,
+                         uint8_t planar) {
+    return {width, height, modeNumber, static_cast<int32_t>(width) * height, bankSize, 0,
+            graphicsWindowSegment, noWindowFunctionAddress(), 0, planar};
+}
+
+DisplayMode vesaMode(int16_t width, int16_t height, uint16_t modeNumber, uint8_t planar) {
+    return {width, height, modeNumber, 0, 0, 0, 0, {0, 0}, 0, planar};
+}
+
+uint16_t wordAt(const uint8_t* block, uint16_t offset) {
+    return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
+}
+
+uint16_t farWordAt(FarPointer address) {
+    uint8_t low = farReadByte(address);
+    address.offset = static_cast<uint16_t>(address.offset + 1);
+    return static_cast<uint16_t>(low | (farReadByte(address) << 8));
+}
+
+FarPointer farPointerAt(const uint8_t* block, uint16_t offset) {
+    return {wordAt(block, offset), wordAt(block, static_cast<uint16_t>(offset + 2))};
+}
+
+bool isVgaCode(uint8_t code) {
+    return code == VideoBios::vgaMonochromeDisplay || code == VideoBios::vgaColourDisplay;
+}
+
+// The viewer draws in 4-plane 16-colour modes whose plane fits one window, and in packed
+// 256-colour modes.
+bool isDrawable(const uint8_t* info) {
+    uint16_t attributes = wordAt(info, Vbe::modeAttributes);
+    if ((attributes & Vbe::attributesRequired) != Vbe::attributesRequired) return false;
+    if ((attributes & Vbe::attributeExtendedInfo) == 0) return false;
+    if (info[Vbe::numberOfBanks] != 1) return false;
+    uint8_t planes = info[Vbe::numberOfPlanes];
+    uint8_t bits = info[Vbe::bitsPerPixel];
+    switch (info[Vbe::memoryModel]) {
+        case Vbe::memoryModelPlanar: {
+            uint32_t pixels = static_cast<uint32_t>(wordAt(info, Vbe::xResolution)) *
+                              wordAt(info, Vbe::yResolution);
+            return planes == 4 && bits == 4 && pixels / 1024 <= wordAt(info, Vbe::winSize);
+        }
+        case Vbe::memoryModelPacked:
+            return planes == 1 && bits == 8;
+        default:
+            return false;
+    }
+}
+
+DisplayMode* appendMode(uint16_t modeNumber, const uint8_t* info) {
+    DisplayMode& row = modeTable[modeCount++];
+    row.modeNumber = modeNumber;
+    row.width = static_cast<int16_t>(wordAt(info, Vbe::xResolution));
+    row.height = static_cast<int16_t>(wordAt(info, Vbe::yResolution));
+    row.planar = info[Vbe::memoryModel] == Vbe::memoryModelPlanar ? 4 : 0;
+    return &row;
+}
+
+// A granularity of 0 gives no bank step; such a mode keeps no window and is never chosen.
+void takeWindow(DisplayMode& row, const uint8_t* info) {
+    uint16_t sizeKb = wordAt(info, Vbe::winSize);
+    uint16_t granularityKb = wordAt(info, Vbe::winGranularity);
+    row.pixelCount = static_cast<int32_t>(row.width) * row.height;
+    row.bankSize = static_cast<uint32_t>(sizeKb) * 1024;
+    row.bankStep = granularityKb != 0 ? static_cast<uint16_t>(sizeKb / granularityKb) : 0;
+    if (granularityKb != 0 && (info[Vbe::winAAttributes] & Vbe::windowWritable) != 0) {
+        row.windowNumber = 0;
+        row.windowSegment = wordAt(info, Vbe::winASegment);
+    } else if (granularityKb != 0 && (info[Vbe::winBAttributes] & Vbe::windowWritable) != 0) {
+        row.windowNumber = 1;
+        row.windowSegment = wordAt(info, Vbe::winBSegment);
+    } else {
+        row.bankSize = 0;
+    }
+    row.windowFunction = farPointerAt(info, Vbe::winFuncPtr);
+}
+
+void addVesaMode(uint16_t modeNumber) {
+    uint8_t info[Vbe::infoBlockSize];
+    if (vesaGetModeInfo(modeNumber, info) != Vbe::statusOk) return;
+    if (!isDrawable(info)) return;
+    DisplayMode* row = findModeEntry(modeNumber);
+    if (row == nullptr) row = appendMode(modeNumber, info);
+    takeWindow(*row, info);
+}
+
+}  // namespace
+
+DisplayMode modeTable[modeTableSize] = {
+    standardMode(320, 200, 0x13, 64000, 0),
+    standardMode(640, 350, 0x10, 28000, 4),
+    standardMode(640, 480, 0x12, 38400, 4),
+    vesaMode(640, 400, 0x100, 0),
+    vesaMode(640, 480, 0x101, 0),
+    vesaMode(800, 600, 0x102, 4),
+    vesaMode(800, 600, 0x103, 0),
+    vesaMode(1024, 768, 0x104, 4),
+    vesaMode(1024, 768, 0x105, 0),
+    vesaMode(1280, 1024, 0x106, 4),
+    vesaMode(1280, 1024, 0x107, 0),
+};
+int16_t modeCount = builtInModeCount;
+
+int16_t detectAdapter() {
+    DisplayCombination combination = biosReadDisplayCombination();
+    if (combination.al == VideoBios::displayCombinationSupported &&
+        (isVgaCode(combination.activeCode) || isVgaCode(combination.alternateCode))) {
+        return 1;
+    }
+    if (biosGetEgaInfo() == VideoBios::getEgaInfo) return 0;
+    uint8_t info = farReadByte({VideoBios::egaInfoOffset, VideoBios::dataAreaSegment});
+    if ((info & VideoBios::egaInfoMemoryAndMonitor) != VideoBios::egaInfo256kColour) return 0;
+    egaFlag = 1;
+    return 1;
+}
+
+DisplayMode* findModeEntry(uint16_t modeNumber) {
+    for (int16_t i = 0; i < modeCount; ++i) {
+        if (modeTable[i].modeNumber == modeNumber) return &modeTable[i];
+    }
+    return nullptr;
+}
+
+int16_t discoverVesaModes() {
+    if (detectAdapter() == 0) return 0;
+    if (skipVesa != 0 || egaFlag != 0) return 1;
+    uint8_t controller[Vbe::infoBlockSize];
+    if (vesaGetControllerInfo(controller) != Vbe::statusOk) return 1;
+    FarPointer list = farPointerAt(controller, Vbe::videoModePtr);
+    for (;; list.offset = static_cast<uint16_t>(list.offset + 2)) {
+        uint16_t modeNumber = farWordAt(list);
+        if (modeNumber == Vbe::endOfModeList || modeCount >= modeTableSize) break;
+        addVesaMode(modeNumber);
+    }
+    return 1;
+}

@@ -1,0 +1,88 @@
+// The program entry: options, adapter check, then each named file until Escape.
+#include "../display/display_mode.h"
+#include "../display/flags.h"
+#include "../display/screen.h"
+#include "../viewer/gif_viewer.h"
+#include "console.h"
+#include "option_scanner.h"
+
+int16_t quitRequested = 0;
+
+namespace {
+
+const char optionLetters[] = "bev?";
+
+// Non-zero when the options were all known; the scanner has reported any that were not.
+int16_t readOptions(int16_t argc, char** argv) {
+    for (int16_t letter; (letter = scanOption(argc, argv, optionLetters)) != -1;) {
+        switch (letter) {
+            case 'b': blackOption = 1; break;
+            case 'e': egaFlag = 1; break;
+            case 'v': skipVesa = 1; break;
+            default: return 0;
+        }
+    }
+    return 1;
+}
+
+void reportFile(const char* message, const char* name) {
+    restoreVideoMode();
+    writeError(message);
+    writeError(name);
+    writeError("\n");
+    waitKey();
+}
+
+// A file is reported invalid when giflib could not open it as a GIF, or when it failed
+// before any picture reached the screen; a file that breaks off later keeps its picture.
+bool isInvalid(const GifViewer* viewer) {
+    if (viewer == nullptr) return true;
+    if (viewer->gif == nullptr) return true;
+    return viewer->completed == 0 && viewer->pictureHeight == 0;
+}
+
+void showFile(const char* name) {
+    GifViewer* viewer = new (noThrow) GifViewer(name);
+    if (isInvalid(viewer)) {
+        reportFile("Invalid file ", name);
+    } else {
+        quitRequested = waitKey() == escapeKey ? 1 : 0;
+    }
+    delete viewer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int16_t count = static_cast<int16_t>(argc);
+    if (count < 2) {
+        writeError("No GIF files specified");
+        waitKey();
+        return 1;
+    }
+    if (!readOptions(count, argv)) {
+        waitKey();
+        return 1;
+    }
+    if (discoverVesaModes() == 0) {
+        writeError("VGA or 256K color EGA adapter required\n");
+        waitKey();
+        return 1;
+    }
+    if (optionIndex >= count) {
+        writeError("No GIF files specified");
+        waitKey();
+        return 1;
+    }
+    saveVideoMode();
+    for (; optionIndex < count && quitRequested == 0; ++optionIndex) {
+        const char* name = argv[optionIndex];
+        if (platformAccess(name) != 0) {
+            reportFile("Cannot open file ", name);
+        } else {
+            showFile(name);
+        }
+    }
+    restoreVideoMode();
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The record loop over one GIF file, decoding each image row by row straight to the screen.
+#include "gif_viewer.h"
+
+#include <gif_lib.h>
+
+#include "../display/palette.h"
+#include "../display/planar.h"
+#include "../display/screen.h"
+#include "../display/video_memory.h"
+
+// The file as giflib reads it. giflib keeps no size field for a colour table that is absent,
+// so the flags bytes of the screen and image descriptors are caught here as they go past.
+struct ByteSource {
+    int16_t handle;
+    uint32_t position;
+    uint32_t imageFlagsPosition;
+    uint8_t screenFlags;
+    uint8_t imageFlags;
+};
+
+namespace {
+
+constexpr int16_t chunkPixels = 1024;
+constexpr uint32_t screenFlagsPosition = 10;  // signature 6, width 2, height 2
+constexpr uint32_t imageFlagsDistance = 8;    // left, top, width, height after the ','
+constexpr uint8_t sizeFieldMask = 0x07;
+
+const int16_t interlaceStart[4] = {0, 4, 2, 1};
+const int16_t interlaceStep[4] = {8, 8, 4, 2};
+
+typedef void (*RowStarter)(int16_t row, int16_t column);
+typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
+
+void catchByte(ByteSource& source, uint32_t position, uint8_t value) {
+    if (position == screenFlagsPosition) source.screenFlags = value;
+    if (position == source.imageFlagsPosition) source.imageFlags = value;
+}
+
+int readBytes(GifFileType* gif, GifByteType* bytes, int count) {
+    ByteSource& source = *static_cast<ByteSource*>(gif->UserData);
+    int32_t got = platformReadFile(source.handle, bytes, static_cast<uint16_t>(count));
+    if (got <= 0) return 0;
+    for (int32_t i = 0; i < got; ++i) catchByte(source, source.position + i, bytes[i]);
+    source.position += got;
+    return static_cast<int>(got);
+}
+
+int16_t bitsOf(uint8_t flags) { return static_cast<int16_t>((flags & sizeFieldMask) + 1); }
+
+int16_t larger(int16_t a, int16_t b) { return a > b ? a : b; }
+
+char* copyName(const char* name) {
+    size_t length = strlen(name) + 1;
+    char* copy = static_cast<char*>(malloc(length));
+    if (copy != nullptr) memcpy(copy, name, length);
+    return copy;
+}
+
+// A file without any colour table shows its indices as a grey ramp.
+const uint8_t* greyRamp(int16_t colourCount) {
+    static uint8_t ramp[256 * 3];
+    int16_t last = colourCount > 1 ? colourCount - 1 : 1;
+    for (int16_t i = 0; i < colourCount; ++i) {
+        uint8_t level = static_cast<uint8_t>(i * 255 / last);
+        ramp[i * 3] = ramp[i * 3 + 1] = ramp[i * 3 + 2] = level;
+    }
+    return ramp;
+}
+
+// The global colour table; without one the first image's local table, else a grey ramp.
+void loadFilePalette(GifFileType* gif, int16_t screenBits, int16_t colourCount) {
+    if (gif->SColorMap != nullptr) {
+        loadPalette(static_cast<int16_t>(1 << screenBits),
+                    reinterpret_cast<const uint8_t*>(gif->SColorMap->Colors));
+    } else if (gif->Image.ColorMap != nullptr) {
+        loadPalette(static_cast<int16_t>(gif->Image.ColorMap->ColorCount),
+                    reinterpret_cast<const uint8_t*>(gif->Image.ColorMap->Colors));
+    } else {
+        loadPalette(colourCount, greyRamp(colourCount));
+    }
+}
+
+}  // namespace
+
+GifViewer::GifViewer(const char* name)
+    : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
+      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
+      fileName(copyName(name)) {
+    ByteSource source = {platformOpenFile(name), 0, 0xFFFFFFFFu, 0, 0};
+    if (source.handle < 0) return;
+    int error = 0;
+    gif = DGifOpen(&source, readBytes, &error);
+    if (gif == nullptr) {
+        platformCloseFile(source.handle);
+        return;
+    }
+    pictureHeight = pictureWidth = 0;
+    completed = readRecords(source);
+    DGifCloseFile(gif, &error);
+    platformCloseFile(source.handle);
+}
+
+GifViewer::~GifViewer() { free(fileName); }
+
+// 1 when the end record was reached, 0 when a record failed.
+int16_t GifViewer::readRecords(ByteSource& source) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return 0;
+        switch (type) {
+            case IMAGE_DESC_RECORD_TYPE:
+                source.imageFlagsPosition = source.position + imageFlagsDistance;
+                if (!showImage(source)) return 0;
+                break;
+            case EXTENSION_RECORD_TYPE:
+                if (!skipExtension()) return 0;
+                break;
+            case TERMINATE_RECORD_TYPE:
+                return 1;
+            default:
+                return 0;
+        }
+    }
+}
+
+int16_t GifViewer::showImage(ByteSource& source) {
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return 0;
+    // giflib keeps a record of every image it reads; only the current one is ever needed.
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+    const GifImageDesc& image = gif->Image;
+    imageTop = static_cast<int16_t>(image.Top);
+    imageLeft = static_cast<int16_t>(image.Left);
+    if (pictureHeight == 0) setUpPicture(bitsOf(source.screenFlags), bitsOf(source.imageFlags));
+    imageRight = static_cast<int16_t>(imageLeft + image.Width);
+    imageBottom = static_cast<int16_t>(imageTop + image.Height);
+    interlaced = image.Interlace ? 1 : 0;
+    return drawRows();
+}
+
+void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
+    const GifImageDesc& image = gif->Image;
+    int16_t bits = larger(screenBits, imageBits);
+    colourCount = static_cast<int16_t>(1 << bits);
+    pictureHeight = larger(static_cast<int16_t>(gif->SHeight),
+                           static_cast<int16_t>(image.Top + image.Height));
+    pictureWidth = larger(static_cast<int16_t>(gif->SWidth),
+                          static_cast<int16_t>(image.Left + image.Width));
+    setUpScreen(pictureHeight, pictureWidth, colourCount);
+    loadFilePalette(gif, screenBits, colourCount);
+    clearScreen(static_cast<int16_t>(gif->SBackGroundColor));
+}
+
+int16_t GifViewer::drawRows() {
+    RowStarter startRow = activeScreen.planar != 0 ? startRowPlanar : startRow256;
+    PixelWriter putPixels = activeScreen.planar != 0 ? putPixelsPlanar : putPixels256;
+    uint8_t rowBuffer[chunkPixels];
+    uint16_t rows = static_cast<uint16_t>(gif->Image.Height);
+    uint16_t width = static_cast<uint16_t>(gif->Image.Width);
+    int16_t pass = 0;
+    int16_t y = imageTop;
+    for (uint16_t row = 0; row < rows; ++row) {
+        startRow(y, imageLeft);
+        for (uint16_t left = width; left > 0;) {
+            int16_t n = left < chunkPixels ? static_cast<int16_t>(left) : chunkPixels;
+            if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
+            if (y < pictureHeight) putPixels(rowBuffer, n);
+            left = static_cast<uint16_t>(left - n);
+        }
+        if (interlaced == 0) {
+            ++y;
+            continue;
+        }
+        y = static_cast<int16_t>(y + interlaceStep[pass]);
+        while (y >= imageBottom && pass < 3) {
+            ++pass;
+            y = static_cast<int16_t>(imageTop + interlaceStart[pass]);
+        }
+    }
+    return 1;
+}
+
+int16_t GifViewer::skipExtension() {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return 0;
+    while (block != nullptr) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,38 @@
+// One GIF file on the screen: the whole file is shown while the viewer is being created.
+#pragma once
+
+#include <stdint.h>
+
+#include "../platform/platform.h"
+
+struct GifFileType;
+
+class GifViewer {
+public:
+    explicit GifViewer(const char* name);
+    ~GifViewer();
+    GifViewer(const GifViewer&) = delete;
+    GifViewer& operator=(const GifViewer&) = delete;
+
+    static void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size); }
+    static void operator delete(void* block) { free(block); }
+
+    int16_t completed;
+    int16_t pictureHeight;
+    int16_t pictureWidth;
+    int16_t imageLeft;
+    int16_t imageTop;
+    int16_t imageRight;
+    int16_t imageBottom;
+    int16_t interlaced;
+    int16_t colourCount;
+    GifFileType* gif;
+    char* fileName;
+
+private:
+    int16_t readRecords(struct ByteSource& source);
+    int16_t showImage(struct ByteSource& source);
+    int16_t skipExtension();
+    void setUpPicture(int16_t screenBits, int16_t imageBits);
+    int16_t drawRows();
+};
