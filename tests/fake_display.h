@@ -1,0 +1,22 @@
+// A display that records what the viewer asks of it, for the viewer's tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fakedisplay {
+
+struct Record {
+    std::vector<std::string> events;  // "setup H W C", "palette N", "clear C", "start Y X", "put N"
+    std::vector<std::vector<uint8_t>> palettes;
+    std::map<std::pair<int, int>, uint8_t> canvas;  // (row, column) -> index
+    int planar = 0;
+};
+
+Record& record();
+void reset(int planar = 0);
+std::vector<std::string> eventsStartingWith(const std::string& prefix);
+
+}  // namespace fakedisplay

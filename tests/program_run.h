@@ -1,0 +1,21 @@
+// Runs the Linux program as a user would, with the emulated machine's settings, and collects
+// its exit status, its error stream and the trace of what the machine saw.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+    std::vector<std::string> trace;
+
+    // Trace lines that start with one of the prefixes, in order.
+    std::vector<std::string> only(std::initializer_list<const char*> prefixes) const;
+};
+
+// `environment` adds to (or, with an empty value, removes from) a clean environment.
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment = {},
+                      const std::string& workingFolder = "");

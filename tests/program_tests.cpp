@@ -1,0 +1,170 @@
+// The whole program on the emulated machine: messages, exit statuses, key waits, and the
+// start-up mode set again before each message about a file and at the end.
+#include <gtest/gtest.h>
+
+#include "gif_builder.h"
+#include "program_run.h"
+#include "temp_folder.h"
+
+using gifbuild::GifBuilder;
+using gifbuild::Image;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Image filled(uint16_t width, uint16_t height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i % 7);
+    return image;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 320x200 with 256 colours: mode 13h on every VGA.
+        GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).image(filled(320, 200)).trailer().save(path("a.gif"));
+        GifBuilder().header().screen(100, 100, gifbuild::spreadTable(8)).image(filled(100, 100)).trailer().save(path("b.gif"));
+        GifBuilder cut;
+        cut.header().screen(320, 200, gifbuild::spreadTable(8)).image(filled(320, 200));
+        std::vector<uint8_t> half(cut.bytes().begin(), cut.bytes().begin() + cut.bytes().size() / 2);
+        GifBuilder().raw(half).save(path("cut.gif"));
+        GifBuilder().raw({'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F', '!', 0, 0, 0, 0}).save(path("text.gif"));
+        GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).raw({0x2C, 1, 2}).save(path("early.gif"));
+        GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).trailer().save(path("empty.gif"));
+    }
+    std::string path(const std::string& name) { return folder.path(name); }
+    ProgramRun run(const Lines& arguments, std::map<std::string, std::string> environment = {}) {
+        return runProgram(arguments, environment, folder.root().string());
+    }
+    static Lines screenEvents(const ProgramRun& r) { return r.only({"setmode", "vesamode", "stderr", "wait"}); }
+
+    TempFolder folder;
+};
+
+// The trace shows a line break as \n.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+struct Refusal {
+    const char* name;
+    Lines arguments;
+    const char* adapter;
+    std::string errors;
+};
+
+class ProgramRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ProgramRefusal, WritesItsMessageWaitsForAKeyAndGivesStatus1) {
+    const Refusal& c = GetParam();
+    ProgramRun r = runProgram(c.arguments, {{"GIFVIEW_ADAPTER", c.adapter}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, c.errors);
+    Lines expected;
+    if (!c.errors.empty()) expected.push_back("stderr " + escaped(c.errors));
+    expected.push_back("wait 1 03");
+    EXPECT_EQ(r.only({"setmode", "vesamode", "stderr", "wait"}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, ProgramRefusal,
+    ::testing::Values(
+        Refusal{"NoArguments", {}, "svga", "No GIF files specified"},
+        Refusal{"UnknownOption", {"-x", "a.gif"}, "svga", "Unknown option - x\n"},
+        Refusal{"QuestionMark", {"-?", "a.gif"}, "svga", ""},
+        Refusal{"DoubleDash", {"--", "a.gif"}, "svga", "Unknown option - -\n"},
+        Refusal{"OnlyOptions", {"-b"}, "svga", "No GIF files specified"},
+        Refusal{"OnlyOptionsNoAdapter", {"-bev"}, "none", "VGA or 256K color EGA adapter required\n"},
+        Refusal{"NoAdapter", {"a.gif"}, "none", "VGA or 256K color EGA adapter required\n"},
+        Refusal{"Ega128k", {"a.gif"}, "ega128", "VGA or 256K color EGA adapter required\n"},
+        Refusal{"EgaMonochrome", {"a.gif"}, "ega-mono", "VGA or 256K color EGA adapter required\n"},
+        Refusal{"OptionCheckedBeforeAdapter", {"-x"}, "none", "Unknown option - x\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Program, ShowsEachFileUntilTheNamesRunOutThenSetsTheStartupModeAgain) {
+    ProgramRun r = run({"a.gif", "b.gif"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(screenEvents(r), (Lines{"setmode 13", "wait 1 13", "setmode 13", "wait 2 13", "setmode 03"}));
+}
+
+TEST_F(Program, MissingFileIsReportedOnTheStartupScreenAndAnyKeyGoesOn) {
+    ProgramRun r = run({"a.gif", "missing.gif", "b.gif"}, {{"GIFVIEW_KEYS", "x,esc,y"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Cannot open file missing.gif\n");
+    EXPECT_EQ(screenEvents(r), (Lines{"setmode 13", "wait 1 13", "setmode 03", "stderr Cannot open file missing.gif\\n",
+                                      "wait 2 03", "setmode 13", "wait 3 13", "setmode 03"}));
+}
+
+TEST_F(Program, InvalidFilesAreReportedAndEscapeThereDoesNotEndTheRun) {
+    ProgramRun r = run({"text.gif", "early.gif", "a.gif"}, {{"GIFVIEW_KEYS", "esc,esc,esc"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Invalid file text.gif\nInvalid file early.gif\n");
+    EXPECT_EQ(screenEvents(r), (Lines{"setmode 03", "stderr Invalid file text.gif\\n", "wait 1 03",
+                                      "setmode 03", "stderr Invalid file early.gif\\n", "wait 2 03",
+                                      "setmode 13", "wait 3 13", "setmode 03"}));
+}
+
+TEST_F(Program, FileCutOffAfterDrawingKeepsItsPictureAndEscapeEndsTheRun) {
+    ProgramRun r = run({"cut.gif", "a.gif"}, {{"GIFVIEW_KEYS", "esc"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(screenEvents(r), (Lines{"setmode 13", "wait 1 13", "setmode 03"}));
+}
+
+TEST_F(Program, FileWithoutImagesIsNoErrorAndLeavesTheScreenAlone) {
+    ProgramRun r = run({"empty.gif"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(screenEvents(r), (Lines{"wait 1 03", "setmode 03"}));
+}
+
+TEST_F(Program, EscapeAfterAPictureSkipsTheRemainingNames) {
+    ProgramRun r = run({"a.gif", "b.gif", "missing.gif"}, {{"GIFVIEW_KEYS", "esc"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(screenEvents(r), (Lines{"setmode 13", "wait 1 13", "setmode 03"}));
+}
+
+TEST_F(Program, ExtendedKeysNeverEndTheRun) {
+    for (const char* key : {"up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "f1", "f10"}) {
+        ProgramRun r = run({"a.gif", "b.gif"}, {{"GIFVIEW_KEYS", std::string(key) + ",esc"}});
+        EXPECT_EQ(r.only({"wait"}).size(), 2u) << key;
+    }
+    ProgramRun r = run({"a.gif", "b.gif"}, {{"GIFVIEW_KEYS", "up,esc"}});
+    EXPECT_EQ(r.only({"key"}), (Lines{"key 0", "key 72", "key 27"}));
+}
+
+TEST_F(Program, LoneDashEndsTheOptionsAndLaterOptionsAreFileNames) {
+    ProgramRun dash = run({"-", "a.gif"});
+    EXPECT_EQ(dash.status, 0);
+    EXPECT_EQ(screenEvents(dash), (Lines{"setmode 13", "wait 1 13", "setmode 03"}));
+
+    ProgramRun late = run({"a.gif", "-b"});
+    EXPECT_EQ(late.status, 0);
+    EXPECT_EQ(late.errors, "Cannot open file -b\n");
+}
+
+TEST_F(Program, EveryFileFailingStillGivesStatus0) {
+    ProgramRun r = run({"missing.gif", "text.gif"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Cannot open file missing.gif\nInvalid file text.gif\n");
+}
+
+TEST(ProgramSettings, BadValuesOfTheMachineSettingsAreOneLineAndStatus2) {
+    for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"GIFVIEW_KEYS", "nosuchkey"}, {"GIFVIEW_KEYS", "a,,b"}, {"GIFVIEW_ADAPTER", "/no/such/profile"},
+             {"GIFVIEW_DISPLAY", "hologram"}}) {
+        ProgramRun r = runProgram({"a.gif"}, {{name, value}});
+        EXPECT_EQ(r.status, 2) << name << "=" << value;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_NE(r.errors.find(name), std::string::npos) << r.errors;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Unpacks Debian's giflib source package into the given folder (default: third_party/ at the
+# top of the tree) for the DOS build, adding a deb-src entry to APT when none is there.
+# Prints the path of the unpacked source tree.
+set -eu
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+dest=${1:-$top/third_party}
+mkdir -p "$dest"
+dest=$(cd "$dest" && pwd)
+
+found=$(find "$dest" -maxdepth 2 -name dgif_lib.c -print 2>/dev/null | head -n 1)
+if [ -n "$found" ]; then
+    dirname "$found"
+    exit 0
+fi
+
+need_root() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "fetch-giflib: $1 needs root; run this script as root once" >&2
+        exit 1
+    fi
+}
+
+if ! command -v dpkg-source >/dev/null 2>&1; then
+    need_root "installing dpkg-dev"
+    apt-get update >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y dpkg-dev >&2
+fi
+
+# apt-get source needs source indexes: add a deb-src twin of the first Debian entry.
+if ! apt-get source --print-uris giflib >/dev/null 2>&1; then
+    need_root "adding a deb-src entry"
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    # The entry must name the same key as the binary entry of the same archive, or APT
+    # refuses both; Debian 12 keeps that entry in deb822 form in debian.sources.
+    key=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+    if [ -n "$key" ]; then
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+            "$suite" "$key" >/etc/apt/sources.list.d/gifview-deb-src.sources
+    else
+        echo "deb-src http://deb.debian.org/debian $suite main" >/etc/apt/sources.list.d/gifview-deb-src.list
+    fi
+    apt-get update >&2
+fi
+
+cd "$dest"
+apt-get source --download-only giflib >&2
+dsc=$(ls giflib_*.dsc | head -n 1)
+dpkg-source --no-check -x "$dsc" >&2
+found=$(find "$dest" -maxdepth 2 -name dgif_lib.c -print | head -n 1)
+if [ -z "$found" ]; then
+    echo "fetch-giflib: no dgif_lib.c after unpacking $dsc" >&2
+    exit 1
+fi
+dirname "$found"
