@@ -36,7 +36,9 @@ protected:
         GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).trailer().save(path("empty.gif"));
     }
     std::string path(const std::string& name) { return folder.path(name); }
+    // A plain VGA, so that a 320x200 picture gets mode 13h.
     ProgramRun run(const Lines& arguments, std::map<std::string, std::string> environment = {}) {
+        environment.emplace("GIFVIEW_ADAPTER", "vga");
         return runProgram(arguments, environment, folder.root().string());
     }
     static Lines screenEvents(const ProgramRun& r) { return r.only({"setmode", "vesamode", "stderr", "wait"}); }
@@ -91,6 +93,13 @@ TEST_F(Program, ShowsEachFileUntilTheNamesRunOutThenSetsTheStartupModeAgain) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(screenEvents(r), (Lines{"setmode 13", "wait 1 13", "setmode 13", "wait 2 13", "setmode 03"}));
+}
+
+TEST_F(Program, VesaModesAreSetThroughMode13hFirst) {
+    // The S3 BIOS lists a 320x200 mode of its own, which wins the tie with mode 13h.
+    ProgramRun r = run({"a.gif"}, {{"GIFVIEW_ADAPTER", "svga"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.only({"setmode", "vesamode"}), (Lines{"setmode 13", "vesamode 150", "setmode 03"}));
 }
 
 TEST_F(Program, MissingFileIsReportedOnTheStartupScreenAndAnyKeyGoesOn) {

@@ -1,0 +1,218 @@
+// End to end: the program's snapshot of each picture equals what ImageMagick decodes from the
+// same file, reduced through the adapter's colours and placed at the centring offsets.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif_builder.h"
+#include "program_run.h"
+#include "temp_folder.h"
+
+using gifbuild::Colour;
+using gifbuild::GifBuilder;
+using gifbuild::Image;
+
+namespace {
+
+struct Rgb {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+Rgb readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Rgb out;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) out = Rgb{};
+    return out;
+}
+
+std::string capture(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[65536];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    return out;
+}
+
+struct Frame {
+    int width, height, left, top;
+    std::vector<uint8_t> rgb;
+};
+
+// ImageMagick's own decoding of every frame, with its position on the logical screen.
+std::vector<Frame> decodeWithImageMagick(const std::string& path) {
+    std::vector<Frame> frames;
+    std::string geometry = capture("identify -format '%w %h %X %Y\\n' '" + path + "' 2>/dev/null");
+    std::string raw = capture("convert '" + path + "' +repage -depth 8 rgb:- 2>/dev/null");
+    size_t at = 0;
+    for (size_t start = 0; start < geometry.size();) {
+        size_t end = geometry.find('\n', start);
+        Frame f{};
+        std::sscanf(geometry.substr(start, end - start).c_str(), "%d %d %d %d", &f.width, &f.height, &f.left, &f.top);
+        size_t bytes = static_cast<size_t>(f.width) * f.height * 3;
+        if (at + bytes > raw.size()) break;
+        f.rgb.assign(raw.begin() + at, raw.begin() + at + bytes);
+        at += bytes;
+        frames.push_back(f);
+        start = end + 1;
+    }
+    return frames;
+}
+
+uint8_t throughDac(uint8_t c) {
+    uint8_t v = c >> 2;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+// The EGA keeps the two top bits of each 6-bit component: 0, 55h, AAh or FFh.
+uint8_t throughEga(uint8_t c) {
+    uint8_t v = c >> 2;
+    return static_cast<uint8_t>(0x55 * (2 * ((v >> 5) & 1) + ((v >> 4) & 1)));
+}
+
+struct Case {
+    const char* name;
+    const char* adapter;
+    const char* options;
+    int screenWidth, screenHeight;      // the mode the picture must get
+    int logicalWidth, logicalHeight;
+    std::vector<Image> images;
+    int tableBits;
+    uint8_t background;
+    bool egaColours;
+    bool entryZeroBlack;
+};
+
+Image picture(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int colours, bool interlaced = false) {
+    Image image;
+    image.left = left;
+    image.top = top;
+    image.width = width;
+    image.height = height;
+    image.interlaced = interlaced;
+    image.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels[static_cast<size_t>(y) * width + x] =
+                static_cast<uint8_t>((x / 3 + y / 2 + (x * y) % 7) % colours);
+    return image;
+}
+
+Case single(const char* name, const char* adapter, const char* options, int sw, int sh, uint16_t w, uint16_t h,
+            int bits, bool ega = false, bool black = false) {
+    return {name, adapter, options, sw, sh, w, h, {picture(0, 0, w, h, 1 << bits)}, bits, 1, ega, black};
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> c{
+        single("Vesa320x200", "svga", "", 320, 200, 320, 200, 8),
+        single("Mode13Centred", "vga", "", 320, 200, 300, 180, 8),
+        single("Mode12", "vga", "", 640, 480, 640, 480, 4),
+        single("Mode12WithoutVesa", "svga", "-v", 640, 480, 640, 480, 4),
+        single("Vesa101For16Colours", "svga", "", 640, 480, 640, 480, 4),
+        single("Mode10OnEga", "ega", "", 640, 350, 640, 350, 3, true),
+        single("Mode10OnEgaCentred", "ega", "", 640, 350, 320, 200, 4, true),
+        single("EgaOptionOnVga", "svga", "-e", 640, 350, 320, 200, 4, true),
+        single("Vesa100", "svga", "", 640, 400, 640, 400, 8),
+        single("Vesa103", "svga", "", 800, 600, 800, 600, 8),
+        single("Vesa103BlackOption", "svga", "-b", 800, 600, 790, 590, 8, false, true),
+        single("Vesa105", "svga", "", 1024, 768, 1024, 768, 8, false, true),
+        single("Vesa107", "svga", "", 1280, 1024, 1280, 1024, 8, false, true),
+        single("Vesa151", "svga", "", 320, 240, 320, 240, 8),
+        single("Vesa152", "svga", "", 320, 400, 320, 400, 8),
+        single("Vesa153", "svga", "", 320, 480, 310, 470, 8),
+        single("Vesa222", "svga", "", 848, 480, 848, 480, 8),
+        single("Vesa207", "svga", "", 1152, 864, 1100, 860, 8, false, true),
+        single("TwoColours", "vga", "", 320, 200, 320, 200, 1),
+        single("LargerThanEveryMode256", "vga", "", 320, 200, 700, 500, 8),
+        single("LargerThanEveryMode16", "vga", "", 640, 480, 700, 500, 4),
+    };
+    c.push_back({"Interlaced", "vga", "", 320, 200, 320, 200, {picture(0, 0, 320, 200, 256, true)}, 8, 1, false, false});
+    c.push_back({"ScreenLargerThanImage", "vga", "", 320, 200, 300, 190, {picture(20, 30, 100, 50, 32)}, 5, 3, false, false});
+    c.push_back({"ScreenSmallerThanImage", "vga", "", 320, 200, 50, 40, {picture(0, 0, 120, 90, 64)}, 6, 2, false, false});
+    c.push_back({"MultipleImages", "vga", "", 320, 200, 200, 150,
+                 {picture(0, 0, 100, 100, 16), picture(50, 40, 120, 90, 16, true), picture(150, 100, 50, 50, 16)},
+                 4, 7, false, false});
+    c.push_back({"MultipleImagesPlanar", "vga", "", 640, 480, 600, 400,
+                 {picture(3, 5, 301, 203, 16), picture(250, 90, 333, 111, 16, true)}, 4, 9, false, false});
+    return c;
+}
+
+class Snapshot : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Snapshot, MatchesAnIndependentDecoder) {
+    const Case& c = GetParam();
+    TempFolder folder;
+    std::vector<Colour> table = gifbuild::spreadTable(c.tableBits);
+    GifBuilder gif;
+    gif.header().screen(static_cast<uint16_t>(c.logicalWidth), static_cast<uint16_t>(c.logicalHeight), table, 0,
+                        c.background);
+    for (const Image& image : c.images) gif.image(image);
+    std::string file = folder.path("picture.gif");
+    gif.trailer().save(file);
+
+    std::vector<std::string> arguments;
+    if (*c.options) arguments.push_back(c.options);
+    arguments.push_back(file);
+    ProgramRun run = runProgram(arguments, {{"GIFVIEW_ADAPTER", c.adapter}, {"GIFVIEW_SNAPSHOTS", folder.root().string()}});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Rgb shot = readPng(folder.path("0001.png"));
+    ASSERT_EQ(shot.width, c.screenWidth);
+    ASSERT_EQ(shot.height, c.screenHeight);
+
+    std::vector<Frame> frames = decodeWithImageMagick(file);
+    ASSERT_EQ(frames.size(), c.images.size());
+
+    auto shown = [&](const uint8_t* rgb, uint8_t* out) {
+        bool isEntryZero = rgb[0] == table[0].red && rgb[1] == table[0].green && rgb[2] == table[0].blue;
+        for (int k = 0; k < 3; ++k) {
+            out[k] = c.egaColours ? throughEga(rgb[k]) : throughDac(rgb[k]);
+            if (c.entryZeroBlack && isEntryZero) out[k] = 0;
+        }
+    };
+    int pictureWidth = c.logicalWidth, pictureHeight = c.logicalHeight;
+    pictureWidth = std::max(pictureWidth, c.images[0].left + c.images[0].width);
+    pictureHeight = std::max(pictureHeight, c.images[0].top + c.images[0].height);
+    int offsetX = pictureWidth < c.screenWidth ? (c.screenWidth - pictureWidth) / 2 : 0;
+    int offsetY = pictureHeight < c.screenHeight ? (c.screenHeight - pictureHeight) / 2 : 0;
+
+    std::vector<uint8_t> expected(static_cast<size_t>(c.screenWidth) * c.screenHeight * 3);
+    const Colour& bg = table[c.background];
+    const uint8_t bgRgb[3] = {bg.red, bg.green, bg.blue};
+    for (size_t i = 0; i < expected.size(); i += 3) shown(bgRgb, &expected[i]);
+    for (const Frame& f : frames) {
+        for (int y = 0; y < f.height; ++y) {
+            for (int x = 0; x < f.width; ++x) {
+                int px = f.left + x, py = f.top + y;
+                int sx = px + offsetX, sy = py + offsetY;
+                if (px >= pictureWidth || py >= pictureHeight || sx >= c.screenWidth || sy >= c.screenHeight) continue;
+                shown(&f.rgb[(static_cast<size_t>(y) * f.width + x) * 3], &expected[(static_cast<size_t>(sy) * c.screenWidth + sx) * 3]);
+            }
+        }
+    }
+    size_t differing = 0, first = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != shot.pixels[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first difference at x=" << (first / 3) % c.screenWidth
+                             << " y=" << (first / 3) / c.screenWidth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Snapshot, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
