@@ -1,0 +1,46 @@
+# The tools and flags of the DOS build: the host's GNU g++ in -m16 mode (32-bit instructions
+# with operand-size prefixes, run in real mode on a 386) and binutils' ld and objcopy.
+
+find_program(GIFVIEW_DOS_CXX NAMES g++)
+find_program(GIFVIEW_DOS_LD NAMES ld.bfd ld)
+find_program(GIFVIEW_DOS_OBJCOPY NAMES objcopy)
+
+# gifview_dos_tools_present(RESULT): TRUE when the tools are there and g++ accepts -m16;
+# otherwise FALSE, with the reason in GIFVIEW_DOS_MISSING.
+function(gifview_dos_tools_present result)
+  set(${result} FALSE PARENT_SCOPE)
+  foreach(tool GIFVIEW_DOS_CXX GIFVIEW_DOS_LD GIFVIEW_DOS_OBJCOPY)
+    if(NOT ${tool})
+      set(GIFVIEW_DOS_MISSING "${tool} not found" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/dos-probe.cpp)
+  file(WRITE ${probe} "int probe(int x) { return x + 1; }\n")
+  execute_process(COMMAND ${GIFVIEW_DOS_CXX} -m16 -march=i386 -ffreestanding -c ${probe} -o ${probe}.o
+                  RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT probe_result EQUAL 0)
+    set(GIFVIEW_DOS_MISSING "${GIFVIEW_DOS_CXX} does not compile with -m16" PARENT_SCOPE)
+    return()
+  endif()
+  set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+if(GIFVIEW_DOS_CXX)
+  execute_process(COMMAND ${GIFVIEW_DOS_CXX} -print-file-name=include
+                  OUTPUT_VARIABLE GIFVIEW_DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
+# Everything in one 64 KB segment, so no position independence, no stack protector, no
+# unwind tables; sections per function so that ld drops what nobody calls; 4-byte stack
+# alignment, as nothing here needs more. Loop distribution stays off so that the compiler
+# never turns the runtime's own memset or memcpy loops into calls of themselves.
+set(GIFVIEW_DOS_COMMON_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem ${GIFVIEW_DOS_GCC_INCLUDE}
+  -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables
+  -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+  -fno-tree-loop-distribute-patterns)
+set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
+  -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
+set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)
+set(GIFVIEW_DOS_ASM_FLAGS -m16 -march=i386)

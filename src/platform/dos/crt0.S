@@ -1,0 +1,61 @@
+# Entry of the .COM program: DOS has loaded it at offset 100h of one segment with CS, DS, ES
+# and SS all pointing at the program segment prefix. The code here sizes the segment, moves
+# the stack to its top, clears the BSS and hands over to dosStart, which never returns.
+
+    .code16
+    .section .text.start, "ax"
+    .globl start
+start:
+    cld
+    # The paragraphs DOS gave the program, counted from the PSP, at most one segment.
+    movw programSegmentPrefix+2, %bx
+    movw %cs, %ax
+    subw %ax, %bx
+    cmpw $0x1000, %bx
+    jbe 1f
+    movw $0x1000, %bx
+1:
+    # Keep only that much, so that the rest of memory is free for DOS and child programs.
+    movb $0x4A, %ah
+    int $0x21
+    movzwl %bx, %eax
+    shll $4, %eax
+
+    # The stack, 8 KB at the top of the segment; the heap runs from the BSS up to it.
+    movl %eax, %ecx
+    subl $(8192 + _end), %ecx
+    jb noRoom
+    movl %eax, %esp
+    subl $4, %esp
+
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+
+    movl %esp, %eax
+    addl $4, %eax
+    pushl %eax
+    calll dosStart
+
+noRoom:
+    movw $noRoomMessage, %dx
+    movw $noRoomLength, %cx
+    movw $2, %bx
+    movb $0x40, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+
+# The window function of the modes that have no window to move: a far return.
+    .globl noWindowFunction
+noWindowFunction:
+    lretw
+
+    .section .rodata
+noRoomMessage:
+    .ascii "Not enough memory\r\n"
+    .set noRoomLength, . - noRoomMessage
+
+    .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,93 @@
+// The DOS services the runtime uses, through interrupt 21h, and the program's own segment.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Interrupt 21h function numbers, in AH.
+namespace DosFunction {
+constexpr uint8_t readKeyNoEcho = 0x07;     // AL = character, no Ctrl-C check
+constexpr uint8_t inputStatus = 0x0B;       // AL = FFh when a character is waiting
+constexpr uint8_t setTransferArea = 0x1A;   // DS:DX = disk transfer area
+constexpr uint8_t openFile = 0x3D;          // AL = access mode, DS:DX = name; AX = handle
+constexpr uint8_t closeFile = 0x3E;         // BX = handle
+constexpr uint8_t readFile = 0x3F;          // BX = handle, CX = count, DS:DX = buffer
+constexpr uint8_t writeFile = 0x40;         // BX = handle, CX = count, DS:DX = buffer
+constexpr uint8_t duplicateHandle = 0x45;   // BX = handle; AX = new handle
+constexpr uint8_t forceDuplicate = 0x46;    // BX = handle, CX = handle made to refer to it
+constexpr uint8_t resizeBlock = 0x4A;       // ES = block, BX = paragraphs
+constexpr uint8_t execute = 0x4B;           // AL = 0, DS:DX = path, ES:BX = parameter block
+constexpr uint8_t terminate = 0x4C;         // AL = exit status
+constexpr uint8_t childStatus = 0x4D;       // AL = the child's exit status
+constexpr uint8_t findFirst = 0x4E;         // CX = attributes, DS:DX = pattern
+constexpr uint8_t findNext = 0x4F;
+constexpr uint8_t createFile = 0x3C;        // CX = attributes, DS:DX = name; AX = handle
+}  // namespace DosFunction
+
+constexpr uint8_t dosInterrupt = 0x21;
+constexpr uint16_t standardInput = 0;
+constexpr uint16_t standardOutput = 1;
+constexpr uint16_t standardError = 2;
+constexpr uint8_t openForReading = 0x00;
+
+// The registers of one interrupt 21h call, in and out. None of the calls used here takes or
+// changes a segment register other than DS, which already is the program's segment.
+struct DosRegisters {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+    uint16_t si;
+    uint16_t di;
+};
+
+// Calls interrupt 21h; returns true when DOS reports success (carry flag clear).
+inline bool dosCall(DosRegisters& r) {
+    bool carry;
+    asm volatile("int $0x21"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
+                   "=@ccc"(carry)
+                 :
+                 : "memory");
+    return !carry;
+}
+
+inline uint16_t nearAddress(const void* p) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+inline uint16_t codeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// The 256-byte program segment prefix at offset 0 of the program's segment.
+struct ProgramSegmentPrefix {
+    uint8_t exitCall[2];
+    uint16_t memoryTopSegment;      // 02h: first paragraph past the program's block
+    uint8_t reserved1[0x2C - 0x04];
+    uint16_t environmentSegment;    // 2Ch
+    uint8_t reserved2[0x80 - 0x2E];
+    uint8_t commandTailLength;      // 80h
+    char commandTail[127];          // 81h, ended by a carriage return
+};
+static_assert(sizeof(ProgramSegmentPrefix) == 256, "PSP layout");
+
+extern "C" ProgramSegmentPrefix programSegmentPrefix;
+
+// Far byte reads for the runtime's own use (the environment block).
+inline uint8_t peekFar(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %w1, %%es\n\t"
+                 "movb %%es:(%%bx), %0\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 : "=q"(value)
+                 : "r"(segment), "b"(offset)
+                 : "memory");
+    return value;
+}
+
+// Runtime start-up, in startup.cpp; heap set-up, in heap.cpp.
+void heapInitialise(uint16_t first, uint16_t limit);
