@@ -1,0 +1,81 @@
+// The one place the host reads its environment.
+#include "host_settings.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "profile_parser.h"
+
+namespace {
+
+std::string valueOf(EnvironmentLookup lookup, const char* name) {
+    const char* value = lookup(name);
+    return value == nullptr ? "" : value;
+}
+
+bool readDisplay(const std::string& name, HostSettings& settings, std::string& error) {
+    settings.display = findDisplayBackend(name.empty() ? "none" : name.c_str());
+    if (settings.display == nullptr) {
+        error = "GIFVIEW_DISPLAY: '" + name + "' is not a display (none)";
+        return false;
+    }
+    if (!settings.display->available) {
+        error = "GIFVIEW_DISPLAY: '" + name + "' is not available in this build (only none)";
+        return false;
+    }
+    return true;
+}
+
+bool readSnapshotDirectory(const std::string& path, std::string& error) {
+    struct stat info;
+    if (path.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return true;
+    error = "GIFVIEW_SNAPSHOTS: '" + path + "' is not a directory";
+    return false;
+}
+
+bool readTraceFile(const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    FILE* file = fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        error = "GIFVIEW_TRACE: cannot append to '" + path + "'";
+        return false;
+    }
+    fclose(file);
+    return true;
+}
+
+const char* processEnvironment(const char* name) { return getenv(name); }
+
+}  // namespace
+
+bool readSettings(EnvironmentLookup lookup, HostSettings& settings, std::string& error) {
+    std::string adapter = valueOf(lookup, "GIFVIEW_ADAPTER");
+    if (!loadProfile(adapter.empty() ? "svga" : adapter, settings.profile, error)) {
+        error = "GIFVIEW_ADAPTER: " + error;
+        return false;
+    }
+    if (!parseKeyList(valueOf(lookup, "GIFVIEW_KEYS"), settings.keys, error)) {
+        error = "GIFVIEW_KEYS: " + error;
+        return false;
+    }
+    settings.snapshotDirectory = valueOf(lookup, "GIFVIEW_SNAPSHOTS");
+    settings.traceFile = valueOf(lookup, "GIFVIEW_TRACE");
+    return readDisplay(valueOf(lookup, "GIFVIEW_DISPLAY"), settings, error) &&
+           readSnapshotDirectory(settings.snapshotDirectory, error) &&
+           readTraceFile(settings.traceFile, error);
+}
+
+const HostSettings& hostSettings() {
+    static HostSettings settings;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        std::string error;
+        if (!readSettings(processEnvironment, settings, error)) {
+            fprintf(stderr, "gifview: %s\n", error.c_str());
+            exit(2);
+        }
+    }
+    return settings;
+}

@@ -1,0 +1,30 @@
+// The host's configuration, read from the environment once, before main.
+//
+//   GIFVIEW_ADAPTER    svga (default), vga, ega, ega128, ega-mono, none, or a profile file
+//   GIFVIEW_KEYS       the keys that answer the key waits, in order (see key_script.h)
+//   GIFVIEW_SNAPSHOTS  a directory: the screen at every key wait in a graphics mode, as PNG
+//   GIFVIEW_DISPLAY    none (default); window and terminal are not in this build yet
+//   GIFVIEW_TRACE      a file to append the event trace to
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "adapter_profile.h"
+#include "display_backend.h"
+#include "key_script.h"
+
+struct HostSettings {
+    AdapterProfile profile;
+    std::vector<KeyStroke> keys;
+    std::string snapshotDirectory;
+    std::string traceFile;
+    const DisplayBackend* display = nullptr;
+};
+
+using EnvironmentLookup = const char* (*)(const char* name);
+
+// Reads every variable through lookup; on a bad value gives false and one line naming it.
+bool readSettings(EnvironmentLookup lookup, HostSettings& settings, std::string& error);
+// The process's own settings. A bad value ends the program with status 2.
+const HostSettings& hostSettings();

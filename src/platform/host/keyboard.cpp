@@ -1,0 +1,80 @@
+// platformReadKey and platformKeyWaiting on the given keys. A key wait never blocks: once the
+// keys are used up, and no display backend has a person at it, Enter answers.
+#include <stdio.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+#include "host_settings.h"
+#include "keyboard.h"
+#include "machine.h"
+#include "png_writer.h"
+#include "trace.h"
+
+namespace {
+
+constexpr uint8_t enterKey = 13;
+
+struct KeyWaits {
+    std::vector<KeyStroke> keys;
+    size_t next = 0;
+    int pendingScanCode = -1;
+    unsigned count = 0;
+};
+
+KeyWaits& keyWaits() {
+    static KeyWaits waits{hostSettings().keys};
+    return waits;
+}
+
+std::string hexMode(uint16_t mode) {
+    char text[8];
+    snprintf(text, sizeof text, mode < 0x100 ? "%02X" : "%03X", mode);
+    return text;
+}
+
+void takeSnapshot(const Machine& m, unsigned ordinal) {
+    const std::string& directory = hostSettings().snapshotDirectory;
+    RgbImage image;
+    if (directory.empty() || !renderScreen(m, image)) return;
+    char name[16];
+    snprintf(name, sizeof name, "/%04u.png", ordinal);
+    if (!writePng(directory + name, image)) {
+        fprintf(stderr, "gifview: cannot write the snapshot %s%s\n", directory.c_str(), name);
+    }
+}
+
+KeyStroke nextKey(KeyWaits& waits) {
+    if (waits.next < waits.keys.size()) return waits.keys[waits.next++];
+    int16_t code = hostSettings().display->readKey();
+    return {static_cast<uint8_t>(code < 0 ? enterKey : code), 0};
+}
+
+int16_t answer(int16_t code) {
+    traceLine("key " + std::to_string(code));
+    return code;
+}
+
+}  // namespace
+
+void restartKeys(const std::vector<KeyStroke>& keys) { keyWaits() = KeyWaits{keys}; }
+
+int16_t platformReadKey() {
+    KeyWaits& waits = keyWaits();
+    if (waits.pendingScanCode >= 0) {
+        int16_t scanCode = static_cast<int16_t>(waits.pendingScanCode);
+        waits.pendingScanCode = -1;
+        return answer(scanCode);
+    }
+    const Machine& m = machine();
+    unsigned ordinal = ++waits.count;
+    traceLine("wait " + std::to_string(ordinal) + " " + hexMode(m.mode));
+    hostSettings().display->show(m);
+    takeSnapshot(m, ordinal);
+    KeyStroke key = nextKey(waits);
+    if (key.code == 0) waits.pendingScanCode = key.scanCode;
+    return answer(key.code);
+}
+
+int16_t platformKeyWaiting() { return keyWaits().pendingScanCode >= 0 ? 1 : 0; }

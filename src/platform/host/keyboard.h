@@ -1,0 +1,9 @@
+// The key waits: the given keys in order, a snapshot of the screen at each wait.
+#pragma once
+
+#include <vector>
+
+#include "key_script.h"
+
+// Starts over with these keys: no key wait counted yet, no code pending.
+void restartKeys(const std::vector<KeyStroke>& keys);

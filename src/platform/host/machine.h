@@ -1,0 +1,83 @@
+// The whole modelled PC video subsystem in one place: the adapter's units, the BIOS's own
+// memory (data area, video ROM) and what the test API counts.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <vector>
+
+#include "adapter_profile.h"
+#include "attribute_controller.h"
+#include "dac.h"
+#include "graphics_controller.h"
+#include "sequencer.h"
+#include "video_memory.h"
+
+enum class ScreenKind { text, planar, packed, direct, unsupported };
+
+// How the CRT side reads memory in the mode in force.
+struct ScreenLayout {
+    ScreenKind kind = ScreenKind::text;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t pitchBytes = 0;
+    uint8_t bitsPerPixel = 0;
+    uint8_t colourMasks[8] = {};  // direct colour: red size, position; green; blue; reserved
+};
+
+// A CPU window into adapter memory: window A or B of a VESA mode, or the A000h window.
+struct VideoWindow {
+    uint8_t attributes = 0;  // VBE window attributes: bit 0 exists, 1 readable, 2 writable
+    uint16_t segment = 0;
+    uint32_t reachBytes = 0;
+    uint32_t granularityBytes = 0;
+    uint16_t position = 0;
+};
+
+struct WindowFunctionCalls {
+    uint32_t performed = 0;  // calls to the BIOS's window function that moved a window
+    uint32_t refused = 0;    // calls to it that the BIOS refused (no such window, too far)
+    uint32_t ignored = 0;    // calls to noWindowFunctionAddress()
+    uint32_t elsewhere = 0;  // calls to any other address: nothing is there
+    FarPointer lastElsewhere = {0, 0};
+};
+
+constexpr uint32_t textMemoryBytes = 32 * 1024;
+constexpr uint32_t videoRomBytes = 32 * 1024;
+constexpr uint16_t modeListRomOffset = 0x2EAB;
+// Where the host pretends the caller's VbeInfoBlock lies when the mode list is kept in it.
+constexpr FarPointer controllerBlockAddress = {0x0000, 0x9000};
+
+struct Machine {
+    AdapterProfile profile;
+    VideoMemory memory;
+    Sequencer sequencer;
+    GraphicsController graphics;
+    AttributeController attributes;
+    Dac dac;
+    uint8_t biosData[256] = {};
+    std::vector<uint8_t> videoRom = std::vector<uint8_t>(videoRomBytes);
+    std::vector<uint8_t> textMemory = std::vector<uint8_t>(textMemoryBytes);
+    uint16_t oemStringOffset = 0;
+
+    uint16_t mode = 3;  // the BIOS mode, or the VESA mode number after 4F02h
+    ScreenLayout screen;
+    VideoWindow windows[2];
+    // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
+    // next mode set, when the block may be gone.
+    const uint8_t* controllerBlock = nullptr;
+
+    std::map<uint16_t, uint32_t> biosCalls;  // int 10h calls by function (AX, or AH << 8)
+    WindowFunctionCalls windowCalls;
+
+    bool hasVgaRegisters() const { return profile.base == BaseAdapter::vga; }
+    Addressing addressing() const {
+        return hasVgaRegisters() && sequencer.chain4() ? Addressing::chain4 : Addressing::planar;
+    }
+};
+
+// The machine the platform functions act on, started from the environment before main.
+Machine& machine();
+// Power-on: a new adapter of this profile in text mode 3, nothing counted yet.
+void resetMachine(Machine& m, const AdapterProfile& profile);

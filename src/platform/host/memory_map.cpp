@@ -1,0 +1,103 @@
+// Address decoding: the BIOS data area, the video windows, text memory, the caller's
+// VbeInfoBlock when the mode list lives in it, and the video ROM. Every index is reduced to
+// its buffer, so no segment:offset can reach outside the model.
+#include "memory_map.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint32_t biosDataStart = static_cast<uint32_t>(biosDataAreaSegment) << 4;
+constexpr uint32_t textStart = static_cast<uint32_t>(textWindowSegment) << 4;
+constexpr uint32_t romStart = static_cast<uint32_t>(videoRomSegment) << 4;
+constexpr uint32_t blockStart = static_cast<uint32_t>(controllerBlockAddress.segment) << 4;
+
+bool inside(uint32_t linear, uint32_t start, uint32_t size) {
+    return linear >= start && linear - start < size;
+}
+
+// The adapter address a window gives for this CPU address, if a window with these
+// attribute bits covers it.
+bool throughWindow(const Machine& m, uint32_t linear, uint8_t access, uint32_t& address) {
+    uint8_t needed = Vbe::windowExists | access;
+    for (const VideoWindow& window : m.windows) {
+        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
+        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
+        uint64_t base = static_cast<uint64_t>(window.position) * window.granularityBytes;
+        address = static_cast<uint32_t>((base + (linear - start)) % m.memory.totalBytes());
+        return true;
+    }
+    return false;
+}
+
+bool isTextMemory(const Machine& m, uint32_t linear) {
+    return m.screen.kind == ScreenKind::text && inside(linear, textStart, textMemoryBytes);
+}
+
+// Everything but video memory itself, which only the caller knows how to read.
+uint8_t otherByte(const Machine& m, uint32_t linear) {
+    if (inside(linear, biosDataStart, sizeof m.biosData)) return m.biosData[linear - biosDataStart];
+    if (isTextMemory(m, linear)) return m.textMemory[linear - textStart];
+    if (m.controllerBlock != nullptr && inside(linear, blockStart, Vbe::infoBlockSize)) {
+        return m.controllerBlock[linear - blockStart];
+    }
+    if (inside(linear, romStart, videoRomBytes)) return m.videoRom[linear - romStart];
+    return 0xFF;
+}
+
+}  // namespace
+
+uint32_t linearAddress(FarPointer address) {
+    return ((static_cast<uint32_t>(address.segment) << 4) + address.offset) & 0xFFFFF;
+}
+
+uint8_t cpuReadByte(Machine& m, uint32_t linear) {
+    uint32_t address = 0;
+    if (throughWindow(m, linear, Vbe::windowReadable, address)) {
+        return m.memory.cpuRead(address, m.addressing(), m.graphics);
+    }
+    return otherByte(m, linear);
+}
+
+void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
+    uint32_t address = 0;
+    if (throughWindow(m, linear, Vbe::windowWritable, address)) {
+        m.memory.cpuWrite(address, value, m.addressing(), m.sequencer, m.graphics);
+    } else if (inside(linear, biosDataStart, sizeof m.biosData)) {
+        m.biosData[linear - biosDataStart] = value;
+    } else if (isTextMemory(m, linear)) {
+        m.textMemory[linear - textStart] = value;
+    }
+}
+
+uint8_t peekByte(const Machine& m, uint32_t linear) {
+    uint32_t address = 0;
+    if (throughWindow(m, linear, Vbe::windowReadable, address)) {
+        if (m.addressing() == Addressing::chain4) return m.memory.peekLinear(address);
+        return m.memory.peekPlane(m.graphics.readMap(), address);
+    }
+    return otherByte(m, linear);
+}
+
+// The far memory functions of the seam. Offsets wrap within their segment as on the CPU.
+uint8_t farReadByte(FarPointer address) { return cpuReadByte(machine(), linearAddress(address)); }
+
+void farWriteByte(FarPointer address, uint8_t value) {
+    cpuWriteByte(machine(), linearAddress(address), value);
+}
+
+void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
+    Machine& m = machine();
+    for (uint16_t i = 0; i < count; ++i) {
+        cpuWriteByte(m, linearAddress(destination), source[i]);
+        ++destination.offset;
+    }
+}
+
+void farFill(FarPointer destination, uint8_t value, uint16_t count) {
+    Machine& m = machine();
+    for (uint16_t i = 0; i < count; ++i) {
+        cpuWriteByte(m, linearAddress(destination), value);
+        ++destination.offset;
+    }
+}

@@ -1,0 +1,71 @@
+// Interrupt 10h's standard functions, answered per card as DOSBox's machines answer them.
+#include "display/video_bios.h"
+
+#include <stdio.h>
+
+#include <string>
+
+#include "machine.h"
+#include "mode_set.h"
+#include "trace.h"
+
+namespace {
+
+Machine& called(uint16_t function) {
+    Machine& m = machine();
+    ++m.biosCalls[function];
+    return m;
+}
+
+std::string hexByte(uint8_t value) {
+    char text[4];
+    snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+}  // namespace
+
+// Only a VGA BIOS has the display combination call; the others leave AX as it was (AL 00h)
+// and BX as the caller set it, here 0000h.
+DisplayCombination biosReadDisplayCombination() {
+    Machine& m = called(VideoBios::readDisplayCombination);
+    if (!m.hasVgaRegisters()) return {0x00, 0x00, 0x00};
+    uint8_t display = m.profile.monochrome ? VideoBios::vgaMonochromeDisplay : VideoBios::vgaColourDisplay;
+    return {VideoBios::displayCombinationSupported, display, 0x00};
+}
+
+// An EGA or VGA BIOS answers with BL = its memory (0 64 KB .. 3 256 KB); without one BL stays.
+uint8_t biosGetEgaInfo() {
+    Machine& m = called(VideoBios::alternateSelect);
+    return m.profile.base == BaseAdapter::none ? VideoBios::getEgaInfo : egaMemoryCode(m.profile);
+}
+
+// The mode byte of the data area, with bit 7 set when the last mode set kept memory.
+uint8_t biosGetVideoMode() {
+    Machine& m = called(VideoBios::getVideoMode);
+    return static_cast<uint8_t>(m.biosData[VideoBios::modeByteOffset] |
+                                (m.biosData[VideoBios::egaInfoOffset] & VideoBios::egaInfoDontClear));
+}
+
+void biosSetVideoMode(uint8_t modeNumber) {
+    Machine& m = called(VideoBios::setVideoMode);
+    traceLine("setmode " + hexByte(modeNumber));
+    setStandardMode(m, modeNumber);
+}
+
+void biosSetPaletteRegisters(const uint8_t* registers) {
+    Machine& m = called(VideoBios::setPaletteRegisters);
+    traceLine("palette-registers");
+    if (m.profile.base == BaseAdapter::none) return;
+    for (int i = 0; i < paletteRegisterCount; ++i) m.attributes.setPalette(i, registers[i]);
+    m.attributes.set(AttributeRegister::Overscan, registers[paletteRegisterCount]);
+}
+
+void biosSetDacBlock(const uint8_t* colours) {
+    Machine& m = called(VideoBios::setDacBlock);
+    traceLine("dac");
+    if (!m.hasVgaRegisters()) return;
+    for (int i = 0; i < dacEntryCount; ++i) {
+        m.dac.setEntry(i, colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
+    }
+}

@@ -1,0 +1,43 @@
+// Adapter memory: four bit planes and their latches, reached by the CPU at an adapter address
+// (the window's start plus the offset within it).
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "graphics_controller.h"
+#include "sequencer.h"
+
+// How CPU addresses meet the planes: planar (one address, four planes under the map mask) or
+// chain-4 (address bits 0-1 pick the plane), which is also the linear byte view SVGA chips
+// give in their packed-pixel modes.
+enum class Addressing { planar, chain4 };
+
+class VideoMemory {
+public:
+    // Sizes are powers of two of at least 64 KB; the planes share the total evenly.
+    void resize(uint32_t totalBytes);
+    void clear();
+    uint32_t totalBytes() const { return static_cast<uint32_t>(bytes_.size()); }
+    uint32_t planeBytes() const { return totalBytes() / planeCount; }
+
+    // A CPU read: loads all four latches, then answers by read mode (or the chained plane).
+    uint8_t cpuRead(uint32_t address, Addressing addressing, const GraphicsController& graphics);
+    void cpuWrite(uint32_t address, uint8_t value, Addressing addressing, const Sequencer& sequencer,
+                  const GraphicsController& graphics);
+
+    // Looking without touching the latches.
+    uint8_t peekPlane(int plane, uint32_t offset) const;
+    uint8_t peekLinear(uint32_t address) const;
+    const PlaneBytes& latches() const { return latches_; }
+    void setLatches(const PlaneBytes& latches) { latches_ = latches; }
+
+private:
+    // Plane p of plane offset o is byte o * 4 + p, so the chain-4 view is the array itself.
+    uint8_t& at(int plane, uint32_t offset);
+    PlaneBytes loadLatches(uint32_t offset);
+
+    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(256 * 1024);
+    PlaneBytes latches_{};
+};
