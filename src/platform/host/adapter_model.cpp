@@ -72,6 +72,7 @@ bool setKeys(const std::string& list) {
     return true;
 }
 
+void snapshotsTo(const std::string& directory) { ::snapshotsTo(directory); }
 void traceTo(const std::string& path) { ::traceTo(path); }
 
 }  // namespace AdapterModel

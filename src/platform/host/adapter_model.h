@@ -54,6 +54,8 @@ bool renderScreen(RgbImage& image);
 
 // The keys the next key waits take, as GIFVIEW_KEYS gives them; false for a bad list.
 bool setKeys(const std::string& list);
+// Writes the key waits' snapshots as DIR/NNNN.png from now on; empty stops them.
+void snapshotsTo(const std::string& directory);
 // Appends the trace to this file from now on; empty stops it.
 void traceTo(const std::string& path);
 

@@ -18,13 +18,14 @@ constexpr uint8_t enterKey = 13;
 
 struct KeyWaits {
     std::vector<KeyStroke> keys;
+    std::string snapshotDirectory;
     size_t next = 0;
     int pendingScanCode = -1;
     unsigned count = 0;
 };
 
 KeyWaits& keyWaits() {
-    static KeyWaits waits{hostSettings().keys};
+    static KeyWaits waits{hostSettings().keys, hostSettings().snapshotDirectory};
     return waits;
 }
 
@@ -34,8 +35,7 @@ std::string hexMode(uint16_t mode) {
     return text;
 }
 
-void takeSnapshot(const Machine& m, unsigned ordinal) {
-    const std::string& directory = hostSettings().snapshotDirectory;
+void takeSnapshot(const Machine& m, const std::string& directory, unsigned ordinal) {
     RgbImage image;
     if (directory.empty() || !renderScreen(m, image)) return;
     char name[16];
@@ -58,7 +58,12 @@ int16_t answer(int16_t code) {
 
 }  // namespace
 
-void restartKeys(const std::vector<KeyStroke>& keys) { keyWaits() = KeyWaits{keys}; }
+void restartKeys(const std::vector<KeyStroke>& keys) {
+    KeyWaits& waits = keyWaits();
+    waits = KeyWaits{keys, waits.snapshotDirectory};
+}
+
+void snapshotsTo(const std::string& directory) { keyWaits().snapshotDirectory = directory; }
 
 int16_t platformReadKey() {
     KeyWaits& waits = keyWaits();
@@ -71,7 +76,7 @@ int16_t platformReadKey() {
     unsigned ordinal = ++waits.count;
     traceLine("wait " + std::to_string(ordinal) + " " + hexMode(m.mode));
     hostSettings().display->show(m);
-    takeSnapshot(m, ordinal);
+    takeSnapshot(m, waits.snapshotDirectory, ordinal);
     KeyStroke key = nextKey(waits);
     if (key.code == 0) waits.pendingScanCode = key.scanCode;
     return answer(key.code);
