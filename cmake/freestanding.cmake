@@ -10,6 +10,7 @@ set(GIFVIEW_FREESTANDING_FLAGS
   -nostdlib -nostdinc -isystem ${GIFVIEW_GCC_INCLUDE} -I${GIFVIEW_FREESTANDING_INCLUDE}
   -Wall -Wextra -Werror)
 
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/freestanding)
 set(freestanding_objects)
 foreach(source ${GIFVIEW_PORTABLE_SOURCES} ${GIFVIEW_ENTRY_SOURCE})
   string(MAKE_C_IDENTIFIER ${source} object_name)

@@ -132,7 +132,7 @@ std::vector<Case> cases() {
         single("Vesa151", "svga", "", 320, 240, 320, 240, 8),
         single("Vesa152", "svga", "", 320, 400, 320, 400, 8),
         single("Vesa153", "svga", "", 320, 480, 310, 470, 8),
-        single("Vesa222", "svga", "", 848, 480, 848, 480, 8),
+        single("Vesa222", "svga", "", 848, 480, 848, 480, 8, false, true),
         single("Vesa207", "svga", "", 1152, 864, 1100, 860, 8, false, true),
         single("TwoColours", "vga", "", 320, 200, 320, 200, 1),
         single("LargerThanEveryMode256", "vga", "", 320, 200, 700, 500, 8),
@@ -148,6 +148,8 @@ std::vector<Case> cases() {
                  {picture(3, 5, 301, 203, 16), picture(250, 90, 333, 111, 16, true)}, 4, 9, false, false});
     return c;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Snapshot : public ::testing::TestWithParam<Case> {};
 

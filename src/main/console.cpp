@@ -7,28 +7,50 @@
 
 void writeError(const char* text) { platformWriteError(text, strlen(text)); }
 
+namespace {
+
+// Collects a message so that it reaches the error stream in one write where it fits.
+class LineBuffer {
+public:
+    void put(char c) {
+        if (length_ == sizeof text_) flush();
+        text_[length_++] = c;
+    }
+    void put(const char* s) {
+        while (*s != '\0') put(*s++);
+    }
+    void flush() {
+        platformWriteError(text_, length_);
+        length_ = 0;
+    }
+
+private:
+    char text_[160];
+    size_t length_ = 0;
+};
+
+}  // namespace
+
 void writeErrorFormat(const char* format, ...) {
-    char line[128];
-    size_t length = 0;
+    LineBuffer line;
     va_list arguments;
     va_start(arguments, format);
-    for (const char* p = format; *p != '\0' && length < sizeof line; ++p) {
+    for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%' || p[1] == '\0') {
-            line[length++] = *p;
+            line.put(*p);
             continue;
         }
         ++p;
         if (*p == 'c') {
-            line[length++] = static_cast<char>(va_arg(arguments, int));
+            line.put(static_cast<char>(va_arg(arguments, int)));
         } else if (*p == 's') {
-            for (const char* s = va_arg(arguments, const char*); *s != '\0' && length < sizeof line; ++s)
-                line[length++] = *s;
+            line.put(va_arg(arguments, const char*));
         } else {
-            line[length++] = *p;
+            line.put(*p);
         }
     }
     va_end(arguments);
-    platformWriteError(line, length);
+    line.flush();
 }
 
 int16_t waitKey() {

@@ -27,9 +27,7 @@ int16_t readOptions(int16_t argc, char** argv) {
 
 void reportFile(const char* message, const char* name) {
     restoreVideoMode();
-    writeError(message);
-    writeError(name);
-    writeError("\n");
+    writeErrorFormat("%s%s\n", message, name);
     waitKey();
 }
 
