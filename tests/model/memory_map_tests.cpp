@@ -1,1 +1,109 @@
+// The real-mode memory map: what answers where, and that no address reaches past the model.
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model_helpers.h"
+
+namespace {
+
+TEST(MemoryMap, NothingAnswersOutsideTheVideoSubsystem) {
+    AdapterModel::reset("svga");
+    biosSetVideoMode(0x13);
+    for (FarPointer p : {at(0x0000, 0x0000), at(0x0040, 0x0100), at(0x1000, 0x1234),
+                         at(0xB000, 0x0000), at(0xB800, 0x0000), at(0xD000, 0x0000),
+                         at(0xF000, 0x1320), at(0xFFFF, 0x0010)}) {
+        farWriteByte(p, 0x12);
+        EXPECT_EQ(farReadByte(p), 0xFF) << std::hex << p.segment << ":" << p.offset;
+    }
+}
+
+TEST(MemoryMap, BiosDataAreaIsMemory) {
+    AdapterModel::reset("vga");
+    farWriteByte(at(0x0040, 0x00F0), 0x5C);
+    EXPECT_EQ(farReadByte(at(0x0040, 0x00F0)), 0x5C);
+    EXPECT_EQ(farReadByte(at(0x0000, 0x04F0)), 0x5C);  // the same byte as 0000:04F0
+}
+
+TEST(MemoryMap, VideoRomIsReadOnly) {
+    AdapterModel::reset("svga");
+    EXPECT_EQ(farReadByte(at(0xC000, 0)), 0x55);
+    EXPECT_EQ(farReadByte(at(0xC000, 1)), 0xAA);
+    farWriteByte(at(0xC000, 0x2EAB), 0x00);
+    EXPECT_EQ(farWord(at(0xC000, 0x2EAB)), 0x100);
+}
+
+TEST(MemoryMap, TextMemoryOnlyInTextMode) {
+    AdapterModel::reset("vga");
+    farWriteByte(at(0xB800, 0x7FFF), 0x21);
+    EXPECT_EQ(farReadByte(at(0xB800, 0x7FFF)), 0x21);
+    EXPECT_EQ(farReadByte(at(0xB000, 0x7FFF)), 0xFF);
+    EXPECT_EQ(farReadByte(at(0xA000, 0)), 0xFF);
+    biosSetVideoMode(0x12);
+    EXPECT_EQ(farReadByte(at(0xB800, 0)), 0xFF);
+}
+
+TEST(MemoryMap, OneVideoByteUnderManySegmentOffsetPairs) {
+    AdapterModel::reset("vga");
+    biosSetVideoMode(0x13);
+    farWriteByte(at(0xA123, 0x0004), 0x66);  // linear A1234h
+    EXPECT_EQ(farReadByte(at(0xA000, 0x1234)), 0x66);
+    EXPECT_EQ(farReadByte(at(0xA100, 0x0234)), 0x66);
+    EXPECT_EQ(AdapterModel::peekLinear(0x1234), 0x66);
+}
+
+TEST(MemoryMap, FarCopyAndFillWrapTheirOffsetWithinTheSegment) {
+    AdapterModel::reset("vga");
+    biosSetVideoMode(0x13);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    farCopy(at(0xA000, 0xFFFE), bytes, 4);
+    EXPECT_EQ(AdapterModel::peekLinear(0xFFFE), 1);
+    EXPECT_EQ(AdapterModel::peekLinear(0xFFFF), 2);
+    EXPECT_EQ(AdapterModel::peekLinear(0x0000), 3);
+    EXPECT_EQ(AdapterModel::peekLinear(0x0001), 4);
+    farFill(at(0xA000, 100), 0x7A, 3);
+    EXPECT_EQ(AdapterModel::peekLinear(102), 0x7A);
+    EXPECT_EQ(AdapterModel::peekLinear(103), 0x00);
+}
+
+// Every segment, at offsets that cross every boundary the map knows, in modes with windows,
+// chained and planar, and with the window at its farthest position: nothing may fault.
+TEST(MemoryMap, NoAddressReachesOutsideTheModel) {
+    const uint16_t offsets[] = {0x0000, 0x0001, 0x000F, 0x7FFF, 0x8000, 0xFFF0, 0xFFFF};
+    std::vector<uint8_t> block(0xFFFF, 0xA5);
+    for (uint16_t mode : {0x03, 0x13, 0x12, 0x101, 0x104}) {
+        AdapterModel::reset("svga");
+        if (mode < 0x100) {
+            biosSetVideoMode(static_cast<uint8_t>(mode));
+        } else {
+            vesaSetMode(mode);
+            vesaWindowInterrupt(0, 0x1F);
+        }
+        for (uint32_t segment = 0; segment <= 0xFFFF; segment += 0x0011) {
+            for (uint16_t offset : offsets) {
+                FarPointer p = at(static_cast<uint16_t>(segment), offset);
+                farWriteByte(p, 0x3C);
+                farReadByte(p);
+                AdapterModel::peekFar(p);
+            }
+        }
+        farCopy(at(0xFFFF, 0xFFFF), block.data(), 0xFFFF);
+        farFill(at(0x9FFF, 0x0001), 0x11, 0xFFFF);
+    }
+    SUCCEED();
+}
+
+TEST(MemoryMap, HugeWindowPositionsStayInsideMemory) {
+    std::string error;
+    ASSERT_TRUE(AdapterModel::resetWithProfileText(
+        "adapter vga\nvesa 004F\nmodes 101\nmode 101\nresolution 640 480\ngranularity 65535\n", &error))
+        << error;
+    vesaSetMode(0x101);
+    vesaWindowInterrupt(0, 0xFFFF);
+    farWriteByte(at(0xA000, 0xFFFF), 1);
+    EXPECT_EQ(AdapterModel::windowPosition(0), 0);
+    EXPECT_EQ(AdapterModel::peekPlane(3, 0xFFFFFFFF), AdapterModel::peekPlane(3, 0xFFFF));
+    EXPECT_EQ(AdapterModel::peekLinear(0xFFFFFFFF), AdapterModel::peekLinear(256 * 1024 - 1));
+}
+
+}  // namespace
