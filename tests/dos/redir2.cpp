@@ -1,7 +1,9 @@
-// REDIR2 FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error stream written to
-// FILE, which the DOS command line cannot do, and ends with the program's exit status. The
-// arguments are handed over exactly as typed, so that wildcards reach the program unexpanded.
-// Standard input is inherited: "REDIR2 ERR.TXT GIFVIEW.COM A.GIF < KEYS.TXT" gives the keys.
+// REDIR2 [/W] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error stream
+// written to FILE, which the DOS command line cannot do, and ends with the program's exit
+// status. The arguments are handed over exactly as typed, so that wildcards reach the program
+// unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
+//   /W    announce every key wait of the program with a file W0001.FLG, W0002.FLG, ...
+//   /Mkb  leave the program only about kb kilobytes of memory.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -16,6 +18,9 @@ struct __attribute__((packed)) ExecParameters {
     FarPointer firstControlBlock;
     FarPointer secondControlBlock;
 };
+
+extern "C" void keywaitHook();
+extern "C" FarPointer previousDosHandler;
 
 char childTail[128];
 char programPath[128];
@@ -64,6 +69,51 @@ bool execute() {
     return !carry;
 }
 
+FarPointer dosVector() {
+    uint16_t segment, offset;
+    asm volatile("int $0x21\n\t"
+                 "movw %%es, %0\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 : "=r"(segment), "=b"(offset)
+                 : "a"(0x3500 | dosInterrupt)
+                 : "memory");
+    return FarPointer{offset, segment};
+}
+
+void setDosVector(FarPointer handler) {
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w1, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"(0x2500 | dosInterrupt), "r"(handler.segment), "d"(handler.offset)
+                 : "memory");
+}
+
+// Takes all free memory but about kb kilobytes; gives the block's segment, or 0.
+uint16_t holdMemoryBut(uint16_t kb) {
+    DosRegisters r{};
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    dosCall(r);
+    uint16_t keepParagraphs = kb * 64;
+    if (r.bx <= keepParagraphs) return 0;
+    r.bx -= keepParagraphs;
+    r.ax = 0x4800;
+    return dosCall(r) ? r.ax : 0;
+}
+
+void releaseMemory(uint16_t segment) {
+    asm volatile("movw %w1, %%es\n\t"
+                 "int $0x21\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 :
+                 : "a"(0x4900), "r"(segment)
+                 : "memory", "cc");
+}
+
 bool redirectError(uint16_t handle) {
     DosRegisters r{};
     r.ax = DosFunction::forceDuplicate << 8;
@@ -77,10 +127,19 @@ bool redirectError(uint16_t handle) {
 int main(int, char**) {
     const char* tail = programSegmentPrefix.commandTail;
     size_t length = programSegmentPrefix.commandTailLength;
+    bool announceKeyWaits = false;
+    uint16_t memoryKb = 0;
     size_t at = takeWord(tail, length, 0, errorPath);
+    while (errorPath[0] == '/') {
+        if (errorPath[1] == 'W' || errorPath[1] == 'w') announceKeyWaits = true;
+        if (errorPath[1] == 'M' || errorPath[1] == 'm')
+            for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d)
+                memoryKb = memoryKb * 10 + (*d - '0');
+        at = takeWord(tail, length, at, errorPath);
+    }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -112,7 +171,14 @@ int main(int, char**) {
     parameters.commandTail = FarPointer{nearAddress(childTail), segment};
     parameters.firstControlBlock = FarPointer{0x5C, segment};
     parameters.secondControlBlock = FarPointer{0x6C, segment};
+    uint16_t heldMemory = memoryKb ? holdMemoryBut(memoryKb) : 0;
+    if (announceKeyWaits) {
+        previousDosHandler = dosVector();
+        setDosVector(FarPointer{nearAddress(reinterpret_cast<const void*>(&keywaitHook)), segment});
+    }
     bool started = execute();
+    if (announceKeyWaits) setDosVector(previousDosHandler);
+    if (heldMemory) releaseMemory(heldMemory);
 
     redirectError(savedError);
     r = DosRegisters{};

@@ -1,0 +1,446 @@
+#!/usr/bin/python3
+"""The DOS build's tests in DOSBox.
+
+1. Messages and exit statuses, headless: each case runs GIFVIEW.COM once directly, its status
+   read by IF ERRORLEVEL in the batch file, and once through REDIR2.COM, which writes its
+   standard error stream to a file. Keys come from a redirected standard input.
+2. Screenshots, under Xvfb: REDIR2 /W announces every key wait with a flag file; the harness
+   then has DOSBox capture the screen, and presses space. Each capture must equal, pixel for
+   pixel, the Linux program's snapshot of the same key wait on the matching adapter profile.
+
+Usage: dosbox_suite.py BUILD_FOLDER. Every wait has a limit, so the suite always ends."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_pictures  # noqa: E402
+
+ESC = b"\x1b"
+SPACES = b" " * 16
+
+ADAPTER_MESSAGE = "VGA or 256K color EGA adapter required\r\n"
+NO_FILES = "No GIF files specified"
+
+# Keys files: DOSBox answers a read past the end of a redirected input with its last byte
+# again, so each file ends with the key that should answer any further wait.
+KEY_FILES = {
+    "KSP.TXT": SPACES,
+    "KESC.TXT": ESC + SPACES,
+    "KESC2.TXT": b" " + ESC + SPACES,
+    "KEXT.TXT": b"\x00H" + ESC + SPACES,
+}
+
+# Case, machine, arguments, keys file, expected standard error, expected exit status. The
+# messages of a wildcard come in the order DOS finds the files, so those are compared as
+# sorted lines.
+MESSAGE_CASES = [
+    ("no-arguments", "svga_s3", "", "KSP.TXT", NO_FILES, 1),
+    ("unknown-option", "svga_s3", "-x", "KSP.TXT", "Unknown option - x\r\n", 1),
+    ("question-mark", "svga_s3", "-?", "KSP.TXT", "", 1),
+    ("double-dash", "svga_s3", "--", "KSP.TXT", "Unknown option - -\r\n", 1),
+    ("only-an-option", "svga_s3", "-b", "KSP.TXT", NO_FILES, 1),
+    ("only-clustered-options", "svga_s3", "-bev", "KSP.TXT", NO_FILES, 1),
+    ("missing-file", "svga_s3", "NOFILE.GIF", "KSP.TXT", "Cannot open file NOFILE.GIF\r\n", 0),
+    ("invalid-file", "svga_s3", "BAD.GIF", "KSP.TXT", "Invalid file BAD.GIF\r\n", 0),
+    ("good-file", "svga_s3", "P16C.GIF", "KSP.TXT", "", 0),
+    ("lone-dash-ends-options", "svga_s3", "- BAD.GIF", "KSP.TXT", "Invalid file BAD.GIF\r\n", 0),
+    ("option-after-a-file", "svga_s3", "P16C.GIF -b", "KSP.TXT", "Cannot open file -b\r\n", 0),
+    ("escape-ends-the-run", "svga_s3", "P16C.GIF NOFILE.GIF", "KESC.TXT", "", 0),
+    ("escape-after-a-message-goes-on", "svga_s3", "NOFILE.GIF BAD.GIF", "KESC.TXT",
+     "Cannot open file NOFILE.GIF\r\nInvalid file BAD.GIF\r\n", 0),
+    ("escape-after-the-second-picture", "svga_s3", "P16C.GIF P300.GIF NOFILE.GIF", "KESC2.TXT", "", 0),
+    ("extended-key-is-no-escape", "svga_s3", "P16C.GIF NOFILE.GIF", "KEXT.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0),
+    ("wildcard-star", "svga_s3", "SUB\\W*.GIF", "KSP.TXT",
+     ("any order", "Invalid file SUB\\WA.GIF\r\nInvalid file SUB\\WB.GIF\r\n"), 0),
+    ("wildcard-question-mark", "svga_s3", "SUB\\W?.GIF NOFILE.GIF", "KSP.TXT",
+     ("any order", "Invalid file SUB\\WA.GIF\r\nInvalid file SUB\\WB.GIF\r\n"
+      "Cannot open file NOFILE.GIF\r\n"), 0),
+    ("wildcard-without-match-stays", "svga_s3", "NONE*.GIF", "KSP.TXT",
+     "Cannot open file NONE*.GIF\r\n", 0),
+    ("option-is-never-expanded", "svga_s3", "-*", "KSP.TXT", "Unknown option - *\r\n", 1),
+    ("animation-300-local-tables", "svga_s3", "ANIM.GIF", "KSP.TXT", "", 0),
+    ("picture-1280x1024", "svga_s3", "P107.GIF", "KSP.TXT", "", 0),
+    ("ega-only-an-option", "ega", "-b", "KSP.TXT", NO_FILES, 1),
+    ("ega-good-file", "ega", "P16C.GIF", "KSP.TXT", "", 0),
+    ("et4000-good-file", "svga_et4000", "P320.GIF", "KSP.TXT", "", 0),
+    ("cga-file", "cga", "P16C.GIF", "KSP.TXT", ADAPTER_MESSAGE, 1),
+    ("cga-only-an-option", "cga", "-b", "KSP.TXT", ADAPTER_MESSAGE, 1),
+    ("cga-no-arguments", "cga", "", "KSP.TXT", NO_FILES, 1),
+]
+
+# Screenshot runs: name, DOSBox machine, Linux adapter profile, arguments. The comment
+# gives the mode each picture leads to.
+SCREENSHOT_RUNS = [
+    # 150h, 151h, 152h, 153h, 100h, 101h (interlaced), 103h, 222h.
+    ("s3-small", "svga_s3", "svga",
+     "P320.GIF P310.GIF P152.GIF P153.GIF P100.GIF P101.GIF P103.GIF P222.GIF"),
+    # 105h, 207h, 107h, 10h (16 colours), 101h (16 colours: the 256-colour row is preferred),
+    # 150h, 150h (animation).
+    ("s3-large", "svga_s3", "svga", "P105.GIF P207.GIF P107.GIF P16A.GIF P16B.GIF P16C.GIF ANIM.GIF"),
+    # 13h, 13h centred, 12h, 10h, 13h cut.
+    ("s3-no-vesa", "svga_s3", "svga", "-v P320.GIF P300.GIF P16B.GIF P16A.GIF P101.GIF"),
+    # 10h with the EGA palette registers.
+    ("s3-ega-option", "svga_s3", "svga", "-e P16B.GIF P320.GIF"),
+    ("s3-black", "svga_s3", "svga", "-b P320.GIF P16A.GIF"),
+    # 13h, 10h, 12h, 13h cut, 13h (animation).
+    ("et4000", "svga_et4000", "vga", "P320.GIF P16A.GIF P16B.GIF P103.GIF ANIM.GIF"),
+    # 10h for everything.
+    ("ega", "ega", "ega", "P320.GIF P16A.GIF P16B.GIF"),
+    ("ega-black", "ega", "ega", "-b P300.GIF"),
+]
+
+FLAG_TIMEOUT_S = 180
+CAPTURE_TIMEOUT_S = 20
+SETTLE_TIMEOUT_S = 15
+RUN_TIMEOUT_S = 600
+
+
+class Suite:
+    def __init__(self, build):
+        self.build = os.path.abspath(build)
+        self.work = os.path.join(self.build, "dos-tests")
+        self.drive = os.path.join(self.work, "c")
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, problem):
+        if problem:
+            self.failed += 1
+            print(f"FAIL {name}: {problem}", flush=True)
+        else:
+            self.passed += 1
+            print(f"PASS {name}", flush=True)
+
+    # --- set-up -------------------------------------------------------------------------
+    def prepare(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(os.path.join(self.drive, "SUB"))
+        os.makedirs(os.path.join(self.work, "home"))
+        for name in ("GIFVIEW.COM", "REDIR2.COM"):
+            shutil.copy(os.path.join(self.build, "dos", name), self.drive)
+        make_pictures.main(self.drive)
+        for name in ("WA.GIF", "WB.GIF"):
+            shutil.copy(os.path.join(self.drive, "BAD.GIF"), os.path.join(self.drive, "SUB", name))
+        for name, keys in KEY_FILES.items():
+            with open(os.path.join(self.drive, name), "wb") as f:
+                f.write(keys)
+
+    def config(self, machine, autoexec, extra=""):
+        path = os.path.join(self.work, f"{machine}.conf")
+        with open(path, "w") as f:
+            f.write(f"""[sdl]
+fullscreen=false
+output=surface
+{extra}
+[dosbox]
+machine={machine}
+captures={os.path.join(self.work, "captures")}
+memsize=16
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=dynamic
+cycles=fixed 250000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "{self.drive}"
+c:
+{autoexec}
+exit
+""")
+        return path
+
+    def dosbox(self, config, env_extra):
+        env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
+        with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
+            return subprocess.Popen(["dosbox", "-conf", config], env=env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    # --- messages and exit statuses -----------------------------------------------------
+    def memory_cases(self):
+        """Two runs with little memory, sized from the program file: one leaves too little for
+        the stack, one leaves a heap too small for giflib's decoder state (about 25 KB)."""
+        size_kb = (os.path.getsize(os.path.join(self.drive, "GIFVIEW.COM")) + 256 + 1023) // 1024
+        return [
+            ("memory-too-small-to-start", "svga_s3", f"/M{size_kb + 3}", "P320.GIF", "KSP.TXT",
+             "Not enough memory\r\n", 1),
+            ("memory-too-small-for-the-decoder", "svga_s3", f"/M{size_kb + 3 + 8 + 12}",
+             "P320.GIF", "KSP.TXT", "Invalid file P320.GIF\r\n", 0),
+        ]
+
+    def run_messages(self):
+        cases = [(n, m, "", a, k, e, s) for n, m, a, k, e, s in MESSAGE_CASES]
+        cases += self.memory_cases()
+        for machine in dict.fromkeys(c[1] for c in cases):
+            mine = [(i, c) for i, c in enumerate(cases) if c[1] == machine]
+            lines = ["@ECHO OFF"]
+            for i, (_, _, limit, arguments, keys, _, _) in mine:
+                if not limit:
+                    lines.append(f"GIFVIEW.COM {arguments} < {keys}".replace("  ", " "))
+                    lines.append(f"IF ERRORLEVEL 1 ECHO {i} D1 >> LEVELS.TXT")
+                    lines.append(f"IF ERRORLEVEL 2 ECHO {i} D2 >> LEVELS.TXT")
+                    lines.append(f"IF NOT ERRORLEVEL 1 ECHO {i} D0 >> LEVELS.TXT")
+                lines.append(f"REDIR2.COM {limit} E{i}.TXT GIFVIEW.COM {arguments} < {keys}")
+                lines.append(f"IF ERRORLEVEL 1 ECHO {i} R1 >> LEVELS.TXT")
+                lines.append(f"IF ERRORLEVEL 2 ECHO {i} R2 >> LEVELS.TXT")
+                lines.append(f"IF NOT ERRORLEVEL 1 ECHO {i} R0 >> LEVELS.TXT")
+            with open(os.path.join(self.drive, "RUN.BAT"), "w", newline="\r\n") as f:
+                f.write("\n".join(lines) + "\n")
+            levels = os.path.join(self.drive, "LEVELS.TXT")
+            if os.path.exists(levels):
+                os.remove(levels)
+            proc = self.dosbox(self.config(machine, "CALL RUN.BAT"), {"SDL_VIDEODRIVER": "dummy"})
+            try:
+                proc.wait(timeout=RUN_TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+            marks = set()
+            if os.path.exists(levels):
+                with open(levels) as f:
+                    marks = {tuple(line.split()) for line in f if line.strip()}
+            for i, (name, _, limit, _, _, expected, status) in mine:
+                problems = []
+                ways = ["R"] if limit else ["D", "R"]
+                for way in ways:
+                    got = status_of(marks, str(i), way)
+                    if got != str(status):
+                        problems.append(f"{'direct' if way == 'D' else 'redirected'} status {got}, "
+                                        f"expected {status}")
+                path = os.path.join(self.drive, f"E{i}.TXT")
+                text = open(path, "rb").read().decode("latin-1") if os.path.exists(path) else None
+                if text is None:
+                    problems.append("no error-stream file")
+                elif isinstance(expected, tuple):
+                    if sorted(text.splitlines(True)) != sorted(expected[1].splitlines(True)):
+                        problems.append(f"messages {text!r}, expected {expected[1]!r} in any order")
+                elif text != expected:
+                    problems.append(f"message {text!r}, expected {expected!r}")
+                self.check(f"{machine} {name}", "; ".join(problems))
+
+    # --- screenshots --------------------------------------------------------------------
+    def linux_snapshots(self, profile, arguments, folder, count):
+        os.makedirs(folder)
+        env = dict(os.environ, GIFVIEW_ADAPTER=profile, GIFVIEW_SNAPSHOTS=folder,
+                   GIFVIEW_KEYS=",".join(["space"] * count), GIFVIEW_DISPLAY="none")
+        subprocess.run([os.path.join(self.build, "gifview")] + arguments.split(), cwd=self.drive,
+                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_S)
+
+    def run_screenshots(self, display):
+        mapper = os.path.join(self.work, "keys.map")
+        with open(mapper, "w") as f:
+            f.write('hand_scrshot "key 293"\nkey_space "key 32"\n')
+        for name, machine, profile, arguments in SCREENSHOT_RUNS:
+            pictures = [a for a in arguments.split() if not a.startswith("-")]
+            linux = os.path.join(self.work, f"linux-{name}")
+            self.linux_snapshots(profile, arguments, linux, len(pictures))
+
+            def sizes_for(k):
+                path = os.path.join(linux, f"{k:04d}.png")
+                if not os.path.exists(path):
+                    return ()
+                width, height = Image.open(path).size
+                return ((width, height), (width * 2, height))
+
+            # DOSBox now and then ends at once under Xvfb, before it opens its window; such a
+            # run is tried once more.
+            for _ in range(2):
+                captures = self.dosbox_captures(machine, arguments, len(pictures), mapper,
+                                                display, sizes_for)
+                if captures.get(1) != "no DOSBox window":
+                    break
+            for k, picture in enumerate(pictures, start=1):
+                expected = os.path.join(linux, f"{k:04d}.png")
+                got = captures.get(k, "the run ended before this key wait")
+                if isinstance(got, str):
+                    problem = got
+                elif not os.path.exists(expected):
+                    problem = "the Linux program wrote no snapshot"
+                else:
+                    problem = compare(got, Image.open(expected).convert("RGB"))
+                self.check(f"{name} {picture} ({machine} / {profile})", problem)
+
+    def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for):
+        """Runs one DOSBox session; gives {key wait: RGB image, or the reason there is none}.
+        sizes_for(k) gives the capture sizes that key wait k may show."""
+        capture_dir = os.path.join(self.work, "captures")
+        shutil.rmtree(capture_dir, ignore_errors=True)
+        os.makedirs(capture_dir)
+        for f in os.listdir(self.drive):
+            if f.endswith(".FLG"):
+                os.remove(os.path.join(self.drive, f))
+        command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
+        assert len(command) <= 126, "longer than a DOS command line"
+        config = self.config(machine, command, extra=f"mapperfile={mapper}")
+        proc = self.dosbox(config, {"DISPLAY": display})
+        results = {}
+        try:
+            window = find_window(display, proc)
+            for k in range(1, count + 1):
+                if window is None:
+                    results[k] = "no DOSBox window"
+                    continue
+                flag = os.path.join(self.drive, f"W{k:04d}.FLG")
+                if not wait_for(lambda: os.path.exists(flag) or proc.poll() is not None,
+                                FLAG_TIMEOUT_S) or not os.path.exists(flag):
+                    results[k] = "the program never waited for this key"
+                    break
+                results[k] = stable_capture(display, window, capture_dir, sizes_for(k))
+                xdotool(display, "key", "--window", window, "space")
+            wait_for(lambda: proc.poll() is not None, 60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        return results
+
+
+def status_of(marks, case, way):
+    if (case, way + "0") in marks and (case, way + "1") not in marks:
+        return "0"
+    if (case, way + "1") in marks:
+        return "2 or more" if (case, way + "2") in marks else "1"
+    return "unknown (the run did not get there)"
+
+
+def wait_for(condition, timeout_s):
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def xdotool(display, *arguments):
+    return subprocess.run(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=display),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=30).stdout
+
+
+def find_window(display, proc):
+    found = []
+
+    def look():
+        found[:] = xdotool(display, "search", "--class", "dosbox").split()
+        return bool(found) or proc.poll() is not None
+
+    wait_for(look, 30)
+    return found[-1] if found else None
+
+
+def complete_png(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        return data.endswith(b"IEND\xaeB`\x82")
+    except OSError:
+        return False
+
+
+def stable_capture(display, window, capture_dir, sizes):
+    """Captures until two captures in a row agree and have one of the expected sizes: just
+    after a mode change DOSBox goes on capturing the new memory at the old mode's size for a
+    while, identical captures included."""
+    previous = None
+    deadline = time.monotonic() + SETTLE_TIMEOUT_S
+    while True:
+        before = set(os.listdir(capture_dir))
+        xdotool(display, "key", "--window", window, "F12")
+        new = []
+
+        def arrived():
+            new[:] = sorted(set(os.listdir(capture_dir)) - before)
+            return bool(new) and complete_png(os.path.join(capture_dir, new[-1]))
+
+        if not wait_for(arrived, CAPTURE_TIMEOUT_S):
+            return "DOSBox wrote no capture"
+        image = Image.open(os.path.join(capture_dir, new[-1])).convert("RGB")
+        if previous is not None and image.size == previous.size and image.size in sizes and \
+                image.tobytes() == previous.tobytes():
+            return image
+        if time.monotonic() > deadline:
+            return image
+        previous = image
+        time.sleep(0.2)
+
+
+def compare(dos, linux):
+    """None when equal; DOSBox captures 320-wide modes of 400 and 480 lines 640 wide, every
+    pixel twice, which is undone first."""
+    if dos.size == (linux.width * 2, linux.height):
+        data = dos.tobytes()
+        pixels = [data[i:i + 3] for i in range(0, len(data), 3)]
+        if pixels[0::2] != pixels[1::2]:
+            return "the doubled capture's pixel pairs differ"
+        dos = Image.frombytes("RGB", linux.size, b"".join(pixels[0::2]))
+    if dos.size != linux.size:
+        return f"DOSBox shows {dos.size[0]}x{dos.size[1]}, the model {linux.size[0]}x{linux.size[1]}"
+    a, b = dos.tobytes(), linux.tobytes()
+    if a == b:
+        return None
+    width = dos.width
+    differing = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
+    first = differing[0]
+    x, y = first % width, first // width
+    return (f"{len(differing)} pixels differ; first at ({x},{y}): DOSBox {dos.getpixel((x, y))}, "
+            f"model {linux.getpixel((x, y))}")
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        proc.kill()
+        return None, None
+    return proc, ":" + number.decode().strip()
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    only = sys.argv[2] if len(sys.argv) > 2 else "all"
+    suite = Suite(build)
+    suite.prepare()
+    if only in ("all", "messages"):
+        suite.run_messages()
+    if only in ("all", "screenshots"):
+        xvfb, display = start_xvfb()
+        if xvfb is None:
+            suite.check("screenshots", "Xvfb did not start")
+        else:
+            try:
+                suite.run_screenshots(display)
+            finally:
+                xvfb.terminate()
+                xvfb.wait()
+    print(f"{suite.passed} passed, {suite.failed} failed")
+    return 1 if suite.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

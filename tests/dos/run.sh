@@ -1,0 +1,18 @@
+#!/bin/sh
+# The DOS build's tests in DOSBox: messages and exit statuses headless, then screenshots under
+# Xvfb compared with the Linux program's snapshots. Usage: tests/dos/run.sh [BUILD_FOLDER]
+# (default build), after a build that made BUILD_FOLDER/dos/GIFVIEW.COM and BUILD_FOLDER/gifview.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+for need in "$build/dos/GIFVIEW.COM" "$build/dos/REDIR2.COM" "$build/gifview"; do
+    if [ ! -f "$need" ]; then
+        echo "tests/dos/run.sh: $need is missing; build first" >&2
+        exit 1
+    fi
+done
+for tool in dosbox Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "tests/dos/run.sh: $tool is not installed" >&2; exit 1; }
+done
+# Debian's own Python, which has python3-pil.
+exec /usr/bin/python3 "$here/dosbox_suite.py" "$build"
