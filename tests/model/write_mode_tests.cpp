@@ -2,6 +2,10 @@
 // selection, driven through ports and CPU accesses in mode 12h and mode 13h.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
+#include <string>
+
 #include "model_helpers.h"
 
 namespace {
@@ -56,6 +60,23 @@ const WriteCase writeCases[] = {
     {"mode 3 ignores enable set/reset",       0x03, 0x00, 0x0, 0xF, 0xFF, 0xF, 0xFF, {0x00, 0x00, 0x00, 0x00}},
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
+
+// "mode 0 bit mask keeps latch bits" names its test Mode0BitMaskKeepsLatchBits.
+std::string caseName(const ::testing::TestParamInfo<WriteCase>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if (!isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
 class WriteModeTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteModeTest, PlanesTakeWhatThePipelineGives) {
@@ -77,7 +98,7 @@ TEST_P(WriteModeTest, PlanesTakeWhatThePipelineGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GraphicsController, WriteModeTest, ::testing::ValuesIn(writeCases));
+INSTANTIATE_TEST_SUITE_P(GraphicsController, WriteModeTest, ::testing::ValuesIn(writeCases), caseName);
 
 TEST(Latches, EveryReadLoadsAllFourPlanesAndPeekLoadsNothing) {
     AdapterModel::reset("vga");
