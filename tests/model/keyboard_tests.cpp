@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model_helpers.h"
 #include "platform/host/host_settings.h"
@@ -98,7 +99,10 @@ TEST(Settings, BadValuesNameTheirVariable) {
 }
 
 TEST(Settings, AProfileFileByPath) {
-    char path[] = "/tmp/gifview_profile_XXXXXX";
+    std::string pattern = ::testing::TempDir() + "gifview_profile_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    char* path = buffer.data();
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     const char text[] = "adapter vga\nvesa 004F\nmodes 101\nbogus line\n";
@@ -113,8 +117,10 @@ TEST(Settings, AProfileFileByPath) {
 }
 
 std::string temporaryDirectory() {
-    char path[] = "/tmp/gifview_model_XXXXXX";
-    return mkdtemp(path);
+    std::string pattern = ::testing::TempDir() + "gifview_model_XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    return mkdtemp(path.data());
 }
 
 std::string readAll(const std::string& path) {
