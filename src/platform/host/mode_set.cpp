@@ -13,7 +13,6 @@ enum class Colours { ega16, vga256 };
 struct ModeSetup {
     uint16_t number;
     ScreenLayout screen;
-    BaseAdapter needs;         // the least card that has the mode
     uint8_t memoryMode;        // Sequencer Memory Mode: 06h planar, 0Eh chain-4, 02h text
     uint8_t mapMask;
     uint8_t graphicsMode;      // 40h: 256-colour shift mode
@@ -39,30 +38,39 @@ ScreenLayout layout(ScreenKind kind, uint16_t width, uint16_t height, uint16_t p
     return screen;
 }
 
-// Text mode 3 keeps its characters apart from the planes; 10h and 12h are planar, 13h chained.
-ModeSetup standardMode(uint8_t number) {
-    switch (number) {
-        case 0x03:
-            return {0x03, layout(ScreenKind::text, 80, 25, 160, 4), BaseAdapter::none, 0x02, 0x03,
-                    0x10, 0x0E, 0x0C, Colours::ega16, 80, 0x03, noWindow, noWindow};
-        case 0x10:
-            return {0x10, layout(ScreenKind::planar, 640, 350, 80, 4), BaseAdapter::ega, 0x06, 0x0F,
-                    0x00, 0x05, 0x01, Colours::ega16, 80, 0x10, graphicsWindow, noWindow};
-        case 0x12:
-            return {0x12, layout(ScreenKind::planar, 640, 480, 80, 4), BaseAdapter::vga, 0x06, 0x0F,
-                    0x00, 0x05, 0x01, Colours::ega16, 80, 0x12, graphicsWindow, noWindow};
-        case 0x13:
-            return {0x13, layout(ScreenKind::packed, 320, 200, 320, 8), BaseAdapter::vga, 0x0E, 0x0F,
-                    0x40, 0x05, 0x41, Colours::vga256, 40, 0x13, graphicsWindow, noWindow};
-        default:
-            return {number, ScreenLayout(), BaseAdapter::vga, 0, 0, 0, 0, 0, Colours::ega16, 0, 0,
-                    noWindow, noWindow};
+struct StandardMode {
+    uint8_t number;
+    ScreenKind kind;
+    uint16_t width, height, pitchBytes;
+    uint8_t bitsPerPixel;
+    BaseAdapter needs;  // the least card that has the mode
+    uint8_t memoryMode, mapMask, graphicsMode, miscellaneous, modeControl;
+    Colours colours;
+    uint8_t columns;
+};
+
+// The BIOS modes the model knows. Text mode 3 keeps its characters apart from the planes.
+constexpr StandardMode standardModes[] = {
+    // mode kind               width height pitch bits needs             mem   map   gfx   misc  attr  colours         cols
+    {0x03, ScreenKind::text,     80,   25,  160,  4,  BaseAdapter::none, 0x02, 0x03, 0x10, 0x0E, 0x0C, Colours::ega16,  80},
+    {0x10, ScreenKind::planar,  640,  350,   80,  4,  BaseAdapter::ega,  0x06, 0x0F, 0x00, 0x05, 0x01, Colours::ega16,  80},
+    {0x12, ScreenKind::planar,  640,  480,   80,  4,  BaseAdapter::vga,  0x06, 0x0F, 0x00, 0x05, 0x01, Colours::ega16,  80},
+    {0x13, ScreenKind::packed,  320,  200,  320,  8,  BaseAdapter::vga,  0x0E, 0x0F, 0x40, 0x05, 0x41, Colours::vga256, 40},
+};
+
+const StandardMode* findStandardMode(uint8_t number) {
+    for (const StandardMode& mode : standardModes) {
+        if (mode.number == number) return &mode;
     }
+    return nullptr;
 }
 
-bool cardHas(const AdapterProfile& profile, const ModeSetup& setup) {
-    if (setup.memoryMode == 0) return false;
-    return static_cast<int>(profile.base) >= static_cast<int>(setup.needs);
+ModeSetup standardSetup(const StandardMode& row) {
+    bool graphics = row.kind != ScreenKind::text;
+    return {row.number, layout(row.kind, row.width, row.height, row.pitchBytes, row.bitsPerPixel),
+            row.memoryMode, row.mapMask, row.graphicsMode, row.miscellaneous,
+            row.modeControl, row.colours, row.columns, row.number,
+            graphics ? graphicsWindow : noWindow, noWindow};
 }
 
 ScreenKind vesaScreenKind(const VesaModeInfo& info) {
@@ -85,7 +93,7 @@ ModeSetup vesaMode(const VesaModeInfo& info) {
     ScreenLayout screen = layout(kind, info.width, info.height, info.bytesPerScanLine, info.bitsPerPixel);
     std::copy(info.colourMasks, info.colourMasks + 8, screen.colourMasks);
     bool planar = kind == ScreenKind::planar;
-    return {info.number, screen, BaseAdapter::ega, static_cast<uint8_t>(planar ? 0x06 : 0x0E), 0x0F,
+    return {info.number, screen, static_cast<uint8_t>(planar ? 0x06 : 0x0E), 0x0F,
             static_cast<uint8_t>(planar ? 0x00 : 0x40), 0x05, static_cast<uint8_t>(planar ? 0x01 : 0x41),
             planar ? Colours::ega16 : Colours::vga256, static_cast<uint8_t>(info.width / 8),
             static_cast<uint8_t>(info.number - 0x98),
@@ -159,9 +167,9 @@ void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
 }  // namespace
 
 bool setStandardMode(Machine& m, uint8_t al) {
-    ModeSetup setup = standardMode(al & 0x7F);
-    if (!cardHas(m.profile, setup)) return false;
-    applyMode(m, setup, (al & VideoBios::dontClearMemory) == 0);
+    const StandardMode* row = findStandardMode(al & 0x7F);
+    if (row == nullptr || static_cast<int>(m.profile.base) < static_cast<int>(row->needs)) return false;
+    applyMode(m, standardSetup(*row), (al & VideoBios::dontClearMemory) == 0);
     return true;
 }
 
