@@ -100,6 +100,7 @@ SCREENSHOT_RUNS = [
 FLAG_TIMEOUT_S = 180
 CAPTURE_TIMEOUT_S = 20
 SETTLE_TIMEOUT_S = 15
+REPRESS_S = 30
 RUN_TIMEOUT_S = 600
 
 
@@ -274,6 +275,20 @@ exit
                     problem = compare(got, Image.open(expected).convert("RGB"))
                 self.check(f"{name} {picture} ({machine} / {profile})", problem)
 
+    @staticmethod
+    def await_key_wait(reached, proc, display, window, after_a_key):
+        """Waits until reached() or DOSBox ends. When a space was pressed before, it is pressed
+        again now and then: a key event sent while DOSBox is busy can get lost, and a key
+        wait needs far less time than REPRESS_S to follow the one before."""
+        done = lambda: reached() or proc.poll() is not None  # noqa: E731
+        if not after_a_key:
+            return wait_for(done, FLAG_TIMEOUT_S)
+        for _ in range(FLAG_TIMEOUT_S // REPRESS_S):
+            if wait_for(done, REPRESS_S):
+                return True
+            xdotool(display, "key", "--window", window, "space")
+        return done()
+
     def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for):
         """Runs one DOSBox session; gives {key wait: RGB image, or the reason there is none}.
         sizes_for(k) gives the capture sizes that key wait k may show."""
@@ -295,13 +310,15 @@ exit
                     results[k] = "no DOSBox window"
                     continue
                 flag = os.path.join(self.drive, f"W{k:04d}.FLG")
-                if not wait_for(lambda: os.path.exists(flag) or proc.poll() is not None,
-                                FLAG_TIMEOUT_S) or not os.path.exists(flag):
+                if not self.await_key_wait(lambda: os.path.exists(flag), proc, display, window,
+                                           k > 1) or not os.path.exists(flag):
                     results[k] = "the program never waited for this key"
                     break
                 results[k] = stable_capture(display, window, capture_dir, sizes_for(k))
                 xdotool(display, "key", "--window", window, "space")
-            wait_for(lambda: proc.poll() is not None, 60)
+            else:
+                if window is not None:
+                    self.await_key_wait(lambda: False, proc, display, window, True)
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -360,14 +377,18 @@ def stable_capture(display, window, capture_dir, sizes):
     deadline = time.monotonic() + SETTLE_TIMEOUT_S
     while True:
         before = set(os.listdir(capture_dir))
-        xdotool(display, "key", "--window", window, "F12")
         new = []
 
         def arrived():
             new[:] = sorted(set(os.listdir(capture_dir)) - before)
             return bool(new) and complete_png(os.path.join(capture_dir, new[-1]))
 
-        if not wait_for(arrived, CAPTURE_TIMEOUT_S):
+        # A key event can get lost while DOSBox is busy: press again now and then.
+        for _ in range(CAPTURE_TIMEOUT_S // 2):
+            xdotool(display, "key", "--window", window, "F12")
+            if wait_for(arrived, 2):
+                break
+        else:
             return "DOSBox wrote no capture"
         image = Image.open(os.path.join(capture_dir, new[-1])).convert("RGB")
         if previous is not None and image.size == previous.size and image.size in sizes and \
