@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -151,19 +154,30 @@ std::vector<Case> cases() {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class Snapshot : public ::testing::TestWithParam<Case> {};
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
-TEST_P(Snapshot, MatchesAnIndependentDecoder) {
-    const Case& c = GetParam();
+struct Expectation {
+    const char* adapter;
+    const char* options;
+    int screenWidth, screenHeight;  // the mode the picture must get
+    bool egaColours;
+    bool entryZeroBlack;
+};
+
+// Runs the program on the file and compares its first snapshot with ImageMagick's frames,
+// drawn one over another on the background, as the adapter shows them.
+void expectSnapshotMatches(const std::string& file, const Expectation& c) {
+    std::vector<uint8_t> header = fileBytes(file);
+    ASSERT_GE(header.size(), 16u);
+    ASSERT_TRUE(header[10] & 0x80) << "the comparison needs a global colour table";
+    int logicalWidth = header[6] | header[7] << 8, logicalHeight = header[8] | header[9] << 8;
+    const uint8_t* entryZero = &header[13];
+    const uint8_t* background = &header[13 + 3 * header[11]];
+
     TempFolder folder;
-    std::vector<Colour> table = gifbuild::spreadTable(c.tableBits);
-    GifBuilder gif;
-    gif.header().screen(static_cast<uint16_t>(c.logicalWidth), static_cast<uint16_t>(c.logicalHeight), table, 0,
-                        c.background);
-    for (const Image& image : c.images) gif.image(image);
-    std::string file = folder.path("picture.gif");
-    gif.trailer().save(file);
-
     std::vector<std::string> arguments;
     if (*c.options) arguments.push_back(c.options);
     arguments.push_back(file);
@@ -172,27 +186,23 @@ TEST_P(Snapshot, MatchesAnIndependentDecoder) {
     Rgb shot = readPng(folder.path("0001.png"));
     ASSERT_EQ(shot.width, c.screenWidth);
     ASSERT_EQ(shot.height, c.screenHeight);
-
     std::vector<Frame> frames = decodeWithImageMagick(file);
-    ASSERT_EQ(frames.size(), c.images.size());
+    ASSERT_FALSE(frames.empty());
 
     auto shown = [&](const uint8_t* rgb, uint8_t* out) {
-        bool isEntryZero = rgb[0] == table[0].red && rgb[1] == table[0].green && rgb[2] == table[0].blue;
+        bool isEntryZero = std::equal(rgb, rgb + 3, entryZero);
         for (int k = 0; k < 3; ++k) {
             out[k] = c.egaColours ? throughEga(rgb[k]) : throughDac(rgb[k]);
             if (c.entryZeroBlack && isEntryZero) out[k] = 0;
         }
     };
-    int pictureWidth = c.logicalWidth, pictureHeight = c.logicalHeight;
-    pictureWidth = std::max(pictureWidth, c.images[0].left + c.images[0].width);
-    pictureHeight = std::max(pictureHeight, c.images[0].top + c.images[0].height);
+    int pictureWidth = std::max(logicalWidth, frames[0].left + frames[0].width);
+    int pictureHeight = std::max(logicalHeight, frames[0].top + frames[0].height);
     int offsetX = pictureWidth < c.screenWidth ? (c.screenWidth - pictureWidth) / 2 : 0;
     int offsetY = pictureHeight < c.screenHeight ? (c.screenHeight - pictureHeight) / 2 : 0;
 
     std::vector<uint8_t> expected(static_cast<size_t>(c.screenWidth) * c.screenHeight * 3);
-    const Colour& bg = table[c.background];
-    const uint8_t bgRgb[3] = {bg.red, bg.green, bg.blue};
-    for (size_t i = 0; i < expected.size(); i += 3) shown(bgRgb, &expected[i]);
+    for (size_t i = 0; i < expected.size(); i += 3) shown(background, &expected[i]);
     for (const Frame& f : frames) {
         for (int y = 0; y < f.height; ++y) {
             for (int x = 0; x < f.width; ++x) {
@@ -213,6 +223,51 @@ TEST_P(Snapshot, MatchesAnIndependentDecoder) {
     EXPECT_EQ(differing, 0u) << "first difference at x=" << (first / 3) % c.screenWidth
                              << " y=" << (first / 3) / c.screenWidth;
 }
+
+class Snapshot : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Snapshot, MatchesAnIndependentDecoder) {
+    const Case& c = GetParam();
+    TempFolder folder;
+    GifBuilder gif;
+    gif.header().screen(static_cast<uint16_t>(c.logicalWidth), static_cast<uint16_t>(c.logicalHeight),
+                        gifbuild::spreadTable(c.tableBits), 0, c.background);
+    for (const Image& image : c.images) gif.image(image);
+    std::string file = folder.path("picture.gif");
+    gif.trailer().save(file);
+    expectSnapshotMatches(file, {c.adapter, c.options, c.screenWidth, c.screenHeight, c.egaColours, c.entryZeroBlack});
+}
+
+struct Sample {
+    const char* file;
+    Expectation expectation;
+};
+
+void PrintTo(const Sample& s, std::ostream* os) { *os << s.file << " on " << s.expectation.adapter; }
+
+class SampleSnapshot : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(SampleSnapshot, MatchesAnIndependentDecoder) {
+    expectSnapshotMatches(std::string(GIFVIEW_SAMPLES_DIR) + "/" + GetParam().file, GetParam().expectation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SampleSnapshot,
+    ::testing::Values(Sample{"vga320.gif", {"svga", "", 320, 200, false, false}},
+                      Sample{"vga320.gif", {"vga", "-b", 320, 200, false, true}},
+                      Sample{"ega640.gif", {"svga", "", 640, 480, false, false}},
+                      Sample{"ega640.gif", {"vga", "", 640, 480, false, false}},
+                      Sample{"ega640.gif", {"ega", "", 640, 350, true, false}},
+                      Sample{"svga800.gif", {"svga", "", 800, 600, false, false}},
+                      Sample{"svga1024.gif", {"svga", "", 1024, 768, false, true}},
+                      Sample{"ega640.gif", {"svga", "-e", 640, 350, true, false}},
+                      Sample{"tiles.gif", {"svga", "", 320, 200, false, false}},
+                      Sample{"tiles.gif", {"vga", "", 320, 200, false, false}}),
+    [](const auto& info) {
+        std::string name = std::string(info.param.file).substr(0, std::string(info.param.file).find('.')) + "_" +
+                           info.param.expectation.adapter + (info.param.expectation.options[0] ? "_option" : "");
+        return name + std::to_string(info.index);
+    });
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Snapshot, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
