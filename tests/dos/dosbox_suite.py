@@ -125,7 +125,7 @@ class Suite:
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(os.path.join(self.drive, "SUB"))
         os.makedirs(os.path.join(self.work, "home"))
-        for name in ("GIFVIEW.COM", "REDIR2.COM"):
+        for name in ("GIFVIEW.COM", "REDIR2.COM", "HEAPTEST.COM"):
             shutil.copy(os.path.join(self.build, "dos", name), self.drive)
         make_pictures.main(self.drive)
         for name in ("WA.GIF", "WB.GIF"):
@@ -231,6 +231,23 @@ exit
                 elif text != expected:
                     problems.append(f"message {text!r}, expected {expected!r}")
                 self.check(f"{machine} {name}", "; ".join(problems))
+
+    def run_heap(self):
+        """HEAPTEST.COM's own cases, one line each."""
+        report = os.path.join(self.drive, "HEAP.TXT")
+        proc = self.dosbox(self.config("svga_s3", "REDIR2.COM HEAP.TXT HEAPTEST.COM"),
+                           {"SDL_VIDEODRIVER": "dummy"})
+        try:
+            proc.wait(timeout=RUN_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        lines = open(report).read().split("\n") if os.path.exists(report) else []
+        results = [line.split() for line in lines if line.strip()]
+        if not results:
+            self.check("heap", "HEAPTEST.COM reported nothing")
+        for verdict, name in results:
+            self.check(f"heap {name}", None if verdict == "ok" else "failed")
 
     # --- screenshots --------------------------------------------------------------------
     def linux_snapshots(self, profile, arguments, folder, count):
@@ -448,6 +465,7 @@ def main():
     suite = Suite(build)
     suite.prepare()
     if only in ("all", "messages"):
+        suite.run_heap()
         suite.run_messages()
     if only in ("all", "screenshots"):
         xvfb, display = start_xvfb()

@@ -5,7 +5,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-for need in "$build/dos/GIFVIEW.COM" "$build/dos/REDIR2.COM" "$build/gifview"; do
+for need in "$build/dos/GIFVIEW.COM" "$build/dos/REDIR2.COM" "$build/dos/HEAPTEST.COM" "$build/gifview"; do
     if [ ! -f "$need" ]; then
         echo "tests/dos/run.sh: $need is missing; build first" >&2
         exit 1
