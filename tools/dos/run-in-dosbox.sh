@@ -37,7 +37,7 @@ for file in "$@"; do
     names="$names $(basename "$file")"
 done
 
-config=$(mktemp "${TMPDIR:-/tmp}/gifview-dosbox.XXXXXX")
+config=$(mktemp -t gifview-dosbox.XXXXXX)
 trap 'rm -f "$config"' EXIT
 cat >"$config" <<CONF
 [sdl]
