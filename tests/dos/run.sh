@@ -14,5 +14,13 @@ done
 for tool in dosbox Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "tests/dos/run.sh: $tool is not installed" >&2; exit 1; }
 done
-# Debian's own Python, which has python3-pil.
+# Debian's own Python with python3-pil compares the pictures.
+if ! /usr/bin/python3 -c "import PIL" 2>/dev/null; then
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-pil >/dev/null
+    else
+        echo "tests/dos/run.sh: Debian's python3-pil is not installed" >&2
+        exit 1
+    fi
+fi
 exec /usr/bin/python3 "$here/dosbox_suite.py" "$build"
