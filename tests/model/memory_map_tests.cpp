@@ -107,3 +107,55 @@ TEST(MemoryMap, HugeWindowPositionsStayInsideMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block copies and fills take the write pipeline's result, whether they run as one block
+// move or byte by byte: the same bytes as single writes would give.
+TEST(MemoryMapBlocks, BlockMovesEqualSingleWritesInEveryControllerState) {
+    struct Case {
+        const char* name;
+        uint16_t graphicsWord;  // one register programmed before the copy
+        uint16_t sequencerWord;
+    } cases[] = {
+        {"power-on state", graphicsWord(GraphicsRegister::BitMask, 0xFF), 0x0F02},
+        {"bit mask 0 keeps the latches", graphicsWord(GraphicsRegister::BitMask, 0x00), 0x0F02},
+        {"XOR function", graphicsWord(GraphicsRegister::DataRotate, 0x18), 0x0F02},
+        {"map mask without plane 2", graphicsWord(GraphicsRegister::BitMask, 0xFF), 0x0B02},
+    };
+    std::vector<uint8_t> source(3000);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 13 + 1);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> results[2];
+        for (int byBlock = 0; byBlock < 2; ++byBlock) {
+            AdapterModel::reset("svga");
+            biosSetVideoMode(0x13);
+            for (uint16_t i = 0; i < 4000; ++i) farWriteByte(at(0xA000, i), static_cast<uint8_t>(i));
+            farReadByte(at(0xA000, 7));  // latches to a known byte
+            portOut16(VgaPort::graphicsIndex, c.graphicsWord);
+            portOut16(VgaPort::sequencerIndex, c.sequencerWord);
+            if (byBlock) {
+                farCopy(at(0xA000, 100), source.data(), 3000);
+                farFill(at(0xA000, 3500), 0x5A, 400);
+            } else {
+                for (uint16_t i = 0; i < 3000; ++i) farWriteByte(at(0xA000, 100 + i), source[i]);
+                for (uint16_t i = 0; i < 400; ++i) farWriteByte(at(0xA000, 3500 + i), 0x5A);
+            }
+            for (uint32_t a = 0; a < 4000; ++a) results[byBlock].push_back(AdapterModel::peekLinear(a));
+        }
+        EXPECT_EQ(results[0], results[1]) << c.name;
+    }
+}
+
+TEST(MemoryMapBlocks, BlockEndsWhereTheWindowEnds) {
+    AdapterModel::reset("svga");
+    biosSetVideoMode(0x13);
+    vesaSetMode(0x101);
+    std::vector<uint8_t> source(32, 0x77);
+    farCopy(at(0xAFFF, 0x0000), source.data(), 32);  // the last 16 bytes of the window and past it
+    for (uint32_t a = 0xFFF0; a < 0x10000; ++a) EXPECT_EQ(AdapterModel::peekLinear(a), 0x77) << a;
+    EXPECT_EQ(AdapterModel::peekLinear(0x10000), 0);
+    EXPECT_EQ(AdapterModel::peekLinear(0), 0);
+}
+
+}  // namespace

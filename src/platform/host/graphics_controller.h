@@ -34,6 +34,12 @@ struct GraphicsController {
     uint8_t colorCompare() const { return reg(GraphicsRegister::ColorCompare) & 0x0F; }
     uint8_t colorDontCare() const { return reg(GraphicsRegister::ColorDontCare) & 0x0F; }
 
+    // True when a CPU byte reaches the planes unchanged: write mode 0, no rotation, replace,
+    // no set/reset and every bit enabled, as a mode set leaves the controller.
+    bool passesBytesThrough() const {
+        return writeMode() == 0 && rotateCount() == 0 && function() == 0 && enableSetReset() == 0 &&
+               bitMask() == 0xFF;
+    }
     // What each plane would take from one CPU write; the map mask decides which do.
     PlaneBytes writePlanes(uint8_t cpuByte, const PlaneBytes& latches) const;
     // The byte a CPU read returns in read mode 1: a bit per pixel matching Color Compare.

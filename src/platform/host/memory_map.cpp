@@ -3,6 +3,8 @@
 // its buffer, so no segment:offset can reach outside the model.
 #include "memory_map.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace {
@@ -86,18 +88,61 @@ void farWriteByte(FarPointer address, uint8_t value) {
     cpuWriteByte(machine(), linearAddress(address), value);
 }
 
-void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
+namespace {
+
+// Bytes from this CPU address that one block move may take: within the window that covers
+// it and within the segment's offset, when the write would go through the chained view
+// unchanged. 0 when the bytes must take the write pipeline one by one.
+uint32_t blockReach(const Machine& m, FarPointer destination, uint32_t count, uint32_t& address) {
+    if (m.addressing() != Addressing::chain4 || m.sequencer.mapMask() != 0x0F ||
+        !m.graphics.passesBytesThrough()) {
+        return 0;
+    }
+    uint32_t linear = linearAddress(destination);
+    if (!throughWindow(m, linear, Vbe::windowWritable, address)) return 0;
+    for (const VideoWindow& window : m.windows) {
+        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
+        uint8_t needed = Vbe::windowExists | Vbe::windowWritable;
+        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
+        uint32_t inWindow = window.reachBytes - (linear - start);
+        uint32_t inSegment = 0x10000u - destination.offset;
+        uint32_t inPhysical = 0x100000u - linear;
+        return std::min({count, inWindow, inSegment, inPhysical});
+    }
+    return 0;
+}
+
+template <typename BlockMove, typename ByteMove>
+void moveBlock(FarPointer destination, uint16_t count, BlockMove block, ByteMove byte) {
     Machine& m = machine();
-    for (uint16_t i = 0; i < count; ++i) {
-        cpuWriteByte(m, linearAddress(destination), source[i]);
-        ++destination.offset;
+    for (uint32_t done = 0; done < count;) {
+        uint32_t address = 0;
+        uint32_t n = blockReach(m, destination, count - done, address);
+        if (n > 0) {
+            block(m, address, done, n);
+        } else {
+            n = 1;
+            byte(m, linearAddress(destination), done);
+        }
+        done += n;
+        destination.offset = static_cast<uint16_t>(destination.offset + n);
     }
 }
 
+}  // namespace
+
+void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
+    moveBlock(
+        destination, count,
+        [source](Machine& m, uint32_t address, uint32_t done, uint32_t n) {
+            m.memory.writeChainedBlock(address, source + done, n);
+        },
+        [source](Machine& m, uint32_t linear, uint32_t done) { cpuWriteByte(m, linear, source[done]); });
+}
+
 void farFill(FarPointer destination, uint8_t value, uint16_t count) {
-    Machine& m = machine();
-    for (uint16_t i = 0; i < count; ++i) {
-        cpuWriteByte(m, linearAddress(destination), value);
-        ++destination.offset;
-    }
+    moveBlock(
+        destination, count,
+        [value](Machine& m, uint32_t address, uint32_t, uint32_t n) { m.memory.fillChainedBlock(address, value, n); },
+        [value](Machine& m, uint32_t linear, uint32_t) { cpuWriteByte(m, linear, value); });
 }

@@ -48,3 +48,24 @@ void VideoMemory::cpuWrite(uint32_t address, uint8_t value, Addressing addressin
         if (((planes >> p) & 1) != 0) at(p, offset) = result.plane[p];
     }
 }
+
+void VideoMemory::writeChainedBlock(uint32_t address, const uint8_t* source, uint32_t count) {
+    while (count > 0) {
+        uint32_t at = address % totalBytes();
+        uint32_t n = std::min(count, totalBytes() - at);
+        std::copy(source, source + n, bytes_.begin() + at);
+        source += n;
+        address += n;
+        count -= n;
+    }
+}
+
+void VideoMemory::fillChainedBlock(uint32_t address, uint8_t value, uint32_t count) {
+    while (count > 0) {
+        uint32_t at = address % totalBytes();
+        uint32_t n = std::min(count, totalBytes() - at);
+        std::fill_n(bytes_.begin() + at, n, value);
+        address += n;
+        count -= n;
+    }
+}

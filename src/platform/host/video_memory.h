@@ -27,6 +27,11 @@ public:
     void cpuWrite(uint32_t address, uint8_t value, Addressing addressing, const Sequencer& sequencer,
                   const GraphicsController& graphics);
 
+    // A run of CPU bytes into the chained view with all planes enabled and the pipeline
+    // passing bytes through: the same result as one cpuWrite per byte, as a block move.
+    void writeChainedBlock(uint32_t address, const uint8_t* source, uint32_t count);
+    void fillChainedBlock(uint32_t address, uint8_t value, uint32_t count);
+
     // Looking without touching the latches.
     uint8_t peekPlane(int plane, uint32_t offset) const;
     uint8_t peekLinear(uint32_t address) const;
