@@ -1,0 +1,60 @@
+#!/bin/sh
+# Builds the libFuzzer target with clang in build-fuzz/ and fuzzes for SECONDS (default 60).
+# Seeds: the project's own generated pictures, and the GIF files of ../shared/corpus when that
+# folder is there. New inputs found are kept in build-fuzz/corpus for the next run; a crash,
+# hang or leak is written to build-fuzz/artifacts/ and the script fails.
+#
+#   tests/fuzz/run.sh 60                    # what tools/run-tests.sh runs
+#   GIFVIEW_FUZZ_JOBS=8 tests/fuzz/run.sh 3600
+#   build-fuzz/tests/fuzz/viewer_fuzzer build-fuzz/artifacts/crash-...   # replay one input
+#
+# Without clang or its fuzzer runtime (Debian: clang, libclang-rt-14-dev) the run is skipped.
+set -eu
+seconds=${1:-60}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$top"
+build=${GIFVIEW_FUZZ_BUILD:-build-fuzz}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+probe_dir=$(mktemp -d)
+trap 'rm -rf "$probe_dir"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe_dir/probe.cpp"
+if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1 ||
+   ! clang++ -fsanitize=fuzzer,address,undefined "$probe_dir/probe.cpp" -o "$probe_dir/probe" >/dev/null 2>&1; then
+    echo "Fuzzing skipped: clang++ with the libFuzzer runtime is not installed."
+    exit 0
+fi
+
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGIFVIEW_FUZZER=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j "$jobs" --target viewer_fuzzer fuzz_seeds make_samples
+
+# Seeds are made afresh each run; the working corpus is kept.
+rm -rf "$build/seeds" "$build/samples-fuzz"
+mkdir -p "$build/seeds" "$build/samples-fuzz" "$build/corpus" "$build/artifacts"
+fuzzdir="$build/tests/fuzz"
+ASAN_OPTIONS=detect_leaks=0 "$build/tools/make_samples" "$build/samples-fuzz"
+ASAN_OPTIONS=detect_leaks=0 "$fuzzdir/fuzz_seeds" "$build/seeds" "$build"/samples-fuzz/*.gif 2>/dev/null
+seed_dirs="$build/seeds"
+shared="$top/../shared/corpus"
+if [ -d "$shared" ]; then
+    rm -rf "$build/shared-seeds"
+    mkdir -p "$build/shared-seeds"
+    find "$shared" -type f -name '*.gif' -print0 | xargs -0 -r env ASAN_OPTIONS=detect_leaks=0 \
+        "$fuzzdir/fuzz_seeds" "$build/shared-seeds" >/dev/null 2>&1
+    seed_dirs="$seed_dirs $build/shared-seeds"
+fi
+
+parallel=""
+if [ -n "${GIFVIEW_FUZZ_JOBS:-}" ]; then parallel="-fork=$GIFVIEW_FUZZ_JOBS -ignore_crashes=0"; fi
+
+# The program's own messages ("Invalid file ...") are kept off the terminal; libFuzzer's
+# reports and the target's failure lines still come through.
+unset GIFVIEW_TRACE GIFVIEW_SNAPSHOTS GIFVIEW_KEYS GIFVIEW_ADAPTER
+GIFVIEW_DISPLAY=none ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+"$fuzzdir/viewer_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=8192 -dict=tests/fuzz/gif.dict -close_fd_mask=2 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/" $parallel "$build/corpus" $seed_dirs
