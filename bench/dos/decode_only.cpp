@@ -1,0 +1,103 @@
+// DECODE.COM: giflib decoding files alone on DOS, the yardstick for GIFVIEW.COM. The file is
+// read through the same callback as the viewer's (DOS reads, each byte looked at as it goes
+// past), every image is decoded in runs of at most 1,024 pixels into one buffer, the pixels
+// are thrown away and extensions are skipped. What is left is the decoder's own work.
+//
+//   DECODE FILE...    exit status 0 when every file decoded to its end record, else 1
+#include <gif_lib.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../../src/platform/platform.h"
+
+namespace {
+
+constexpr int chunkPixels = 1024;
+constexpr uint32_t screenFlagsPosition = 10;
+
+struct ByteSource {
+    int16_t handle;
+    uint32_t position;
+    uint32_t imageFlagsPosition;
+    uint8_t screenFlags;
+    uint8_t imageFlags;
+};
+
+void catchByte(ByteSource& source, uint32_t position, uint8_t value) {
+    if (position == screenFlagsPosition) source.screenFlags = value;
+    if (position == source.imageFlagsPosition) source.imageFlags = value;
+}
+
+int readBytes(GifFileType* gif, GifByteType* bytes, int count) {
+    ByteSource& source = *static_cast<ByteSource*>(gif->UserData);
+    int32_t got = platformReadFile(source.handle, bytes, static_cast<uint16_t>(count));
+    if (got <= 0) return 0;
+    for (int32_t i = 0; i < got; ++i) catchByte(source, source.position + i, bytes[i]);
+    source.position += got;
+    return static_cast<int>(got);
+}
+
+GifPixelType pixels[chunkPixels];
+
+bool decodeImages(GifFileType* gif, ByteSource& source) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+        switch (type) {
+            case IMAGE_DESC_RECORD_TYPE: {
+                source.imageFlagsPosition = source.position + 8;
+                if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+                GifFreeSavedImages(gif);
+                gif->ImageCount = 0;
+                uint16_t rows = static_cast<uint16_t>(gif->Image.Height);
+                uint16_t width = static_cast<uint16_t>(gif->Image.Width);
+                for (uint16_t row = 0; row < rows; ++row) {
+                    for (uint16_t left = width; left > 0;) {
+                        int n = left < chunkPixels ? left : chunkPixels;
+                        if (DGifGetLine(gif, pixels, n) == GIF_ERROR) return false;
+                        left = static_cast<uint16_t>(left - n);
+                    }
+                }
+                break;
+            }
+            case EXTENSION_RECORD_TYPE: {
+                int code = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+                while (block != nullptr)
+                    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+                break;
+            }
+            case TERMINATE_RECORD_TYPE:
+                return true;
+            default:
+                return false;
+        }
+    }
+}
+
+bool decodeFile(const char* name) {
+    ByteSource source = {platformOpenFile(name), 0, 0xFFFFFFFFu, 0, 0};
+    if (source.handle < 0) return false;
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, readBytes, &error);
+    bool ok = gif != nullptr && decodeImages(gif, source);
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+    platformCloseFile(source.handle);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!decodeFile(argv[i])) {
+            platformWriteError("DECODE: failed: ", 16);
+            platformWriteError(argv[i], strlen(argv[i]));
+            platformWriteError("\r\n", 2);
+            status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The DOS speed benchmark: GIFVIEW.COM against DECODE.COM (giflib decoding alone, with the
+# viewer's read callback) on a 320x200 and a 1024x768 256-colour picture and a 640x480
+# 16-colour one, in DOSBox at cycles=fixed 20000 (about a 386 at 25 MHz), timed in emulated
+# time. Not a test: run it by hand.
+#
+#   bench/dos/run.sh [BUILD_FOLDER] [--runs N] [--cycles N]
+#
+# BUILD_FOLDER (default build) is configured and built when need be. The pictures, the
+# DOSBox configuration and the time stamps stay in BUILD_FOLDER/bench-dos. Exit status 1 when
+# a 256-colour picture takes more than 1.3 times its decoding alone.
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=build
+case "${1:-}" in ''|-*) ;; *) build=$1; shift ;; esac
+command -v dosbox >/dev/null || { echo "bench/dos/run.sh: dosbox is not installed" >&2; exit 2; }
+/usr/bin/python3 -c "import PIL" 2>/dev/null ||
+    { echo "bench/dos/run.sh: Debian's python3-pil is not installed" >&2; exit 2; }
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j --target dos_GIFVIEW dos_DECODE dos_STAMP >/dev/null
+exec /usr/bin/python3 "$root/bench/dos/bench.py" "$build" "$@"
