@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 
+#include "display_backend.h"
+#include "machine.h"
+#include "text_screen.h"
 #include "trace.h"
 
 const NoThrow noThrow = {};
@@ -15,9 +18,12 @@ void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size ==
 
 int16_t platformAccess(const char* path) { return access(path, R_OK) == 0 ? 0 : -1; }
 
+// The text also goes to the text screen, as DOS writes its console through the BIOS.
 void platformWriteError(const char* text, size_t length) {
-    fwrite(text, 1, length, stderr);
-    fflush(stderr);
+    Machine& m = machine();
+    writeTeletype(m, text, length);
+    displayNotice(m, true);
+    displayWriteError(text, length);
     std::string shown;
     for (size_t i = 0; i < length; ++i) {
         if (text[i] == '\n') {
@@ -38,7 +44,10 @@ int16_t platformOpenFile(const char* path) {
     return static_cast<int16_t>(handle);
 }
 
+// giflib reads a picture's data through here every few hundred bytes: the display looks at
+// the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
+    displayNotice(machine());
     ssize_t got = read(handle, buffer, count);
     return got < 0 ? -1 : static_cast<int32_t>(got);
 }

@@ -1,24 +1,166 @@
-// The display backends.
+// The display backends, the choice among them, and the pacing of what they show.
 #include "display_backend.h"
 
+#include <stdio.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "display_terminal.h"
+#include "display_window.h"
+#include "host_settings.h"
+#include "machine.h"
+#include "monitor_view.h"
+#include "pc_keys.h"
 
 namespace {
 
+bool alwaysThere(const DisplayOptions&, std::string&) { return true; }
+bool openNothing(const DisplayOptions&, std::string&) { return true; }
 void showNowhere(const Machine&) {}
-int16_t noPerson() { return -1; }
+void collectNothing(DisplayInput&, int) {}
+void closeNothing() {}
+bool keepNothing(const char*, size_t) { return false; }
 
-constexpr DisplayBackend backends[] = {
-    {"none", true, showNowhere, noPerson},
-    {"window", false, showNowhere, noPerson},
-    {"terminal", false, showNowhere, noPerson},
+const DisplayBackend noDisplay = {"none", alwaysThere, openNothing, showNowhere, collectNothing, closeNothing,
+                                  keepNothing};
+
+const DisplayBackend* const backends[] = {&noDisplay, &windowDisplay, &terminalDisplay};
+
+// Between two looks at the person's input while the program draws.
+constexpr uint64_t lookIntervalUs = 4000;
+// At most about 60 pictures a second...
+constexpr uint64_t frameIntervalUs = 16667;
+// ...and never more than one part in this many of the time spent showing them.
+constexpr uint64_t showingShare = 8;
+// How long a key wait sleeps between two looks at the input when nothing comes.
+constexpr int keyWaitSliceMs = 250;
+
+uint64_t microseconds(clockid_t clock) {
+    timespec now;
+    clock_gettime(clock, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+struct Display {
+    const DisplayBackend* backend = &noDisplay;
+    bool opened = false;
+    bool failed = false;
+    bool gone = false;
+    DisplayInput input;
+    MonitorState shown;
+    uint64_t nextLookUs = 0;
+    uint64_t nextShowUs = 0;
 };
+
+Display& display() {
+    static Display d;
+    static bool started = false;
+    if (!started) {
+        started = true;
+        d.backend = hostSettings().display != nullptr ? hostSettings().display : &noDisplay;
+    }
+    return d;
+}
+
+void leave(Display& d) {
+    d.gone = true;
+    d.input.keys.clear();
+    d.backend->close();
+}
+
+// The display, opened at its first use; false when there is none to use.
+bool live(Display& d) {
+    if (d.backend == &noDisplay || d.failed || d.gone) return false;
+    if (!d.opened) {
+        std::string why;
+        if (!d.backend->open(hostSettings().displayOptions, why)) {
+            d.failed = true;
+            fprintf(stderr, "gifview: GIFVIEW_DISPLAY: cannot open the %s: %s\n", d.backend->name, why.c_str());
+            return false;
+        }
+        d.opened = true;
+    }
+    return true;
+}
+
+void showNow(Display& d, const Machine& m) {
+    uint64_t start = microseconds(CLOCK_MONOTONIC);
+    d.backend->show(m);
+    uint64_t end = microseconds(CLOCK_MONOTONIC);
+    d.shown = monitorState(m);
+    d.input.redraw = false;
+    uint64_t cost = end - start;
+    d.nextShowUs = end + (cost * showingShare > frameIntervalUs ? cost * showingShare : frameIntervalUs);
+}
+
+void collect(Display& d, int waitMs) {
+    d.backend->collect(d.input, waitMs);
+    if (d.input.gone) leave(d);
+}
 
 }  // namespace
 
 const DisplayBackend* findDisplayBackend(const char* name) {
-    for (const DisplayBackend& backend : backends) {
-        if (strcmp(backend.name, name) == 0) return &backend;
+    for (const DisplayBackend* backend : backends) {
+        if (strcmp(backend->name, name) == 0) return backend;
     }
     return nullptr;
+}
+
+const DisplayBackend* chooseDisplayBackend(const DisplayOptions& options) {
+    std::string why;
+    if (options.desktop && windowDisplay.probe(options, why)) return &windowDisplay;
+    if (terminalDisplay.probe(options, why)) return &terminalDisplay;
+    return &noDisplay;
+}
+
+std::string displayBackendNames() {
+    std::string names;
+    for (const DisplayBackend* backend : backends) names += std::string(names.empty() ? "" : ", ") + backend->name;
+    return names;
+}
+
+void displayShow(const Machine& m) {
+    Display& d = display();
+    if (!live(d)) return;
+    collect(d, 0);
+    if (!d.gone) showNow(d, m);
+}
+
+void displayNotice(const Machine& m, bool now) {
+    Display& d = display();
+    if (d.backend == &noDisplay || d.gone) return;
+    uint64_t time = microseconds(CLOCK_MONOTONIC_COARSE);
+    if (!now && time < d.nextLookUs) return;
+    if (!live(d)) return;
+    d.nextLookUs = time + lookIntervalUs;
+    collect(d, 0);
+    if (d.gone) return;
+    if (now || d.input.redraw || time >= d.nextShowUs || !monitorStateIs(d.shown, m)) showNow(d, m);
+}
+
+bool displayReadKey(KeyStroke& key) {
+    Display& d = display();
+    if (!d.gone && !live(d)) return false;
+    while (true) {
+        if (d.gone) {
+            key = characterKey(PcCode::escape);
+            return true;
+        }
+        if (!d.input.keys.empty()) {
+            key = d.input.keys.front();
+            d.input.keys.pop_front();
+            return true;
+        }
+        collect(d, keyWaitSliceMs);
+        if (!d.gone && d.input.redraw) showNow(d, machine());
+    }
+}
+
+void displayWriteError(const char* text, size_t length) {
+    Display& d = display();
+    if (d.opened && !d.gone && d.backend->keepErrorText(text, length)) return;
+    fwrite(text, 1, length, stderr);
+    fflush(stderr);
 }

@@ -14,14 +14,28 @@ std::string valueOf(EnvironmentLookup lookup, const char* name) {
     return value == nullptr ? "" : value;
 }
 
-bool readDisplay(const std::string& name, HostSettings& settings, std::string& error) {
-    settings.display = findDisplayBackend(name.empty() ? "none" : name.c_str());
-    if (settings.display == nullptr) {
-        error = "GIFVIEW_DISPLAY: '" + name + "' is not a display (none)";
+bool readDisplay(EnvironmentLookup lookup, HostSettings& settings, std::string& error) {
+    std::string windowed = valueOf(lookup, "GIFVIEW_WINDOWED");
+    if (!windowed.empty() && windowed != "0" && windowed != "1") {
+        error = "GIFVIEW_WINDOWED: '" + windowed + "' is neither 0 nor 1";
         return false;
     }
-    if (!settings.display->available) {
-        error = "GIFVIEW_DISPLAY: '" + name + "' is not available in this build (only none)";
+    DisplayOptions& options = settings.displayOptions;
+    options.windowed = windowed == "1";
+    options.desktop = !valueOf(lookup, "DISPLAY").empty() || !valueOf(lookup, "WAYLAND_DISPLAY").empty();
+    std::string name = valueOf(lookup, "GIFVIEW_DISPLAY");
+    if (name.empty()) {
+        settings.display = chooseDisplayBackend(options);
+        return true;
+    }
+    settings.display = findDisplayBackend(name.c_str());
+    if (settings.display == nullptr) {
+        error = "GIFVIEW_DISPLAY: '" + name + "' is not a display (" + displayBackendNames() + ")";
+        return false;
+    }
+    std::string why;
+    if (!settings.display->probe(options, why)) {
+        error = "GIFVIEW_DISPLAY: '" + name + "' is not available here: " + why;
         return false;
     }
     return true;
@@ -61,7 +75,7 @@ bool readSettings(EnvironmentLookup lookup, HostSettings& settings, std::string&
     }
     settings.snapshotDirectory = valueOf(lookup, "GIFVIEW_SNAPSHOTS");
     settings.traceFile = valueOf(lookup, "GIFVIEW_TRACE");
-    return readDisplay(valueOf(lookup, "GIFVIEW_DISPLAY"), settings, error) &&
+    return readDisplay(lookup, settings, error) &&
            readSnapshotDirectory(settings.snapshotDirectory, error) &&
            readTraceFile(settings.traceFile, error);
 }

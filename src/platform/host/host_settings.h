@@ -3,7 +3,10 @@
 //   GIFVIEW_ADAPTER    svga (default), vga, ega, ega128, ega-mono, none, or a profile file
 //   GIFVIEW_KEYS       the keys that answer the key waits, in order (see key_script.h)
 //   GIFVIEW_SNAPSHOTS  a directory: the screen at every key wait in a graphics mode, as PNG
-//   GIFVIEW_DISPLAY    none (default); window and terminal are not in this build yet
+//   GIFVIEW_DISPLAY    none, window or terminal; unset: a window on a desktop (DISPLAY or
+//                      WAYLAND_DISPLAY set) where SDL can open one, else the terminal when
+//                      standard input and output are one, else none
+//   GIFVIEW_WINDOWED   1: the window is a resizable window rather than the whole desktop
 //   GIFVIEW_TRACE      a file to append the event trace to
 #pragma once
 
@@ -20,6 +23,7 @@ struct HostSettings {
     std::string snapshotDirectory;
     std::string traceFile;
     const DisplayBackend* display = nullptr;
+    DisplayOptions displayOptions;
 };
 
 using EnvironmentLookup = const char* (*)(const char* name);

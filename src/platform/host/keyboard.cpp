@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 
+#include "display_backend.h"
 #include "host_settings.h"
 #include "keyboard.h"
 #include "machine.h"
@@ -47,8 +48,9 @@ void takeSnapshot(const Machine& m, const std::string& directory, unsigned ordin
 
 KeyStroke nextKey(KeyWaits& waits) {
     if (waits.next < waits.keys.size()) return waits.keys[waits.next++];
-    int16_t code = hostSettings().display->readKey();
-    return {static_cast<uint8_t>(code < 0 ? enterKey : code), 0};
+    KeyStroke key{};
+    if (displayReadKey(key)) return key;
+    return {enterKey, 0};
 }
 
 int16_t answer(int16_t code) {
@@ -75,7 +77,7 @@ int16_t platformReadKey() {
     const Machine& m = machine();
     unsigned ordinal = ++waits.count;
     traceLine("wait " + std::to_string(ordinal) + " " + hexMode(m.mode));
-    hostSettings().display->show(m);
+    displayShow(m);
     takeSnapshot(m, waits.snapshotDirectory, ordinal);
     KeyStroke key = nextKey(waits);
     if (key.code == 0) waits.pendingScanCode = key.scanCode;

@@ -1,0 +1,222 @@
+// The window display on SDL 2. Printable characters come from SDL's text input, so the
+// keyboard layout and Shift give the characters typed; the other keys from key presses.
+#include "display_window.h"
+
+#include "pc_keys.h"
+
+#if GIFVIEW_WITH_SDL
+
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "machine.h"
+#include "monitor_view.h"
+#include "text_screen.h"
+
+namespace {
+
+constexpr int windowedWidth = 960;
+constexpr int windowedHeight = 720;
+constexpr size_t keyBufferSize = 15;  // the BIOS keyboard buffer's 16 words hold 15 keys
+constexpr uint8_t firstControlCode = 1;  // Ctrl+A; Ctrl+Z is 26
+
+struct SdlKey {
+    SDL_Keycode sdl;
+    KeyStroke key;
+};
+
+const SdlKey sdlKeys[] = {
+    {SDLK_RETURN, characterKey(PcCode::enter)},       {SDLK_KP_ENTER, characterKey(PcCode::enter)},
+    {SDLK_ESCAPE, characterKey(PcCode::escape)},      {SDLK_BACKSPACE, characterKey(PcCode::backspace)},
+    {SDLK_TAB, characterKey(PcCode::tab)},
+    {SDLK_UP, extendedKey(PcScan::up)},               {SDLK_DOWN, extendedKey(PcScan::down)},
+    {SDLK_LEFT, extendedKey(PcScan::left)},           {SDLK_RIGHT, extendedKey(PcScan::right)},
+    {SDLK_HOME, extendedKey(PcScan::home)},           {SDLK_END, extendedKey(PcScan::end)},
+    {SDLK_PAGEUP, extendedKey(PcScan::pageUp)},       {SDLK_PAGEDOWN, extendedKey(PcScan::pageDown)},
+    {SDLK_INSERT, extendedKey(PcScan::insert)},       {SDLK_DELETE, extendedKey(PcScan::del)},
+    {SDLK_F1, extendedKey(PcScan::f1)},               {SDLK_F2, extendedKey(PcScan::f1 + 1)},
+    {SDLK_F3, extendedKey(PcScan::f1 + 2)},           {SDLK_F4, extendedKey(PcScan::f1 + 3)},
+    {SDLK_F5, extendedKey(PcScan::f1 + 4)},           {SDLK_F6, extendedKey(PcScan::f1 + 5)},
+    {SDLK_F7, extendedKey(PcScan::f1 + 6)},           {SDLK_F8, extendedKey(PcScan::f1 + 7)},
+    {SDLK_F9, extendedKey(PcScan::f1 + 8)},           {SDLK_F10, extendedKey(PcScan::f1 + 9)},
+};
+
+struct Window {
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    PcFont font;
+    RgbImage picture;
+};
+
+Window w;
+
+bool startVideo(std::string& why) {
+    if (w.videoStarted) return true;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL cannot reach a display: ") + SDL_GetError();
+        return false;
+    }
+    w.videoStarted = true;
+    return true;
+}
+
+bool probeWindow(const DisplayOptions& options, std::string& why) {
+    if (!options.desktop) {
+        why = "no desktop (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    return startVideo(why);
+}
+
+void closeWindow() {
+    if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+    if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+    if (w.window != nullptr) SDL_DestroyWindow(w.window);
+    w.texture = nullptr;
+    w.renderer = nullptr;
+    w.window = nullptr;
+    if (w.videoStarted) SDL_Quit();
+    w.videoStarted = false;
+}
+
+bool openWindow(const DisplayOptions& options, std::string& why) {
+    if (!startVideo(why)) return false;
+    std::string fontError;
+    if (!loadInstalledPcFont(w.font, fontError)) {
+        fprintf(stderr, "gifview: the text screen stays blank: %s\n", fontError.c_str());
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The desktop keeps its mode: a full-screen window over it, not a mode change.
+    Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w.window = SDL_CreateWindow("gifview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth,
+                                windowedHeight, flags);
+    if (w.window != nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (w.renderer == nullptr) {
+        why = std::string("SDL cannot open a window: ") + SDL_GetError();
+        closeWindow();
+        return false;
+    }
+    SDL_StartTextInput();
+    atexit(closeWindow);
+    return true;
+}
+
+bool textureFits(int width, int height) {
+    if (w.texture != nullptr && w.textureWidth == width && w.textureHeight == height) return true;
+    if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    w.textureWidth = width;
+    w.textureHeight = height;
+    return w.texture != nullptr;
+}
+
+void showWindow(const Machine& m) {
+    if (w.renderer == nullptr) return;
+    monitorPicture(m, w.font, w.picture);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    if (textureFits(w.picture.width, w.picture.height)) {
+        SDL_UpdateTexture(w.texture, nullptr, w.picture.pixels.data(), w.picture.width * 3);
+        ScreenRect place = fitFourByThree(outputWidth, outputHeight);
+        SDL_Rect target = {place.x, place.y, place.width, place.height};
+        SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
+    }
+    SDL_RenderPresent(w.renderer);
+}
+
+void push(DisplayInput& input, KeyStroke key) {
+    if (input.keys.size() < keyBufferSize) input.keys.push_back(key);
+}
+
+// Keys with Ctrl give the control codes (Ctrl+C leaves); the others that have no text.
+void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
+    SDL_Keycode sym = event.keysym.sym;
+    if ((event.keysym.mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
+        uint8_t code = static_cast<uint8_t>(firstControlCode + (sym - SDLK_a));
+        if (code == terminalInterrupt) {
+            input.gone = true;
+        } else {
+            push(input, characterKey(code));
+        }
+        return;
+    }
+    for (const SdlKey& k : sdlKeys) {
+        if (k.sdl == sym) {
+            push(input, k.key);
+            return;
+        }
+    }
+}
+
+void textTyped(const char* utf8, DisplayInput& input) {
+    size_t length = strlen(utf8);
+    size_t at = 0;
+    while (at < length) {
+        KeyStroke key{};
+        size_t used = 0;
+        TerminalInput got = decodeTerminalInput(reinterpret_cast<const uint8_t*>(utf8) + at, length - at, true,
+                                                key, used);
+        if (used == 0) break;
+        if (got == TerminalInput::key) push(input, key);
+        at += used;
+    }
+}
+
+void take(const SDL_Event& event, DisplayInput& input) {
+    switch (event.type) {
+        case SDL_QUIT: input.gone = true; break;
+        case SDL_KEYDOWN: keyPressed(event.key, input); break;
+        case SDL_TEXTINPUT: textTyped(event.text.text, input); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.gone = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                input.redraw = true;
+            }
+            break;
+        default: break;
+    }
+}
+
+void collectWindow(DisplayInput& input, int waitMs) {
+    if (w.window == nullptr) return;
+    SDL_Event event;
+    if (waitMs > 0 && input.keys.empty() && !input.redraw) {
+        if (SDL_WaitEventTimeout(&event, waitMs)) take(event, input);
+    }
+    while (SDL_PollEvent(&event)) take(event, input);
+}
+
+bool keepNoText(const char*, size_t) { return false; }
+
+}  // namespace
+
+const DisplayBackend windowDisplay = {"window", probeWindow, openWindow, showWindow, collectWindow, closeWindow,
+                                      keepNoText};
+
+#else
+
+namespace {
+
+bool noSdl(const DisplayOptions&, std::string& why) {
+    why = "this build has no SDL 2";
+    return false;
+}
+void showNothing(const Machine&) {}
+void collectNothing(DisplayInput&, int) {}
+void closeNothing() {}
+bool keepNoText(const char*, size_t) { return false; }
+
+}  // namespace
+
+const DisplayBackend windowDisplay = {"window", noSdl, noSdl, showNothing, collectNothing, closeNothing, keepNoText};
+
+#endif
