@@ -1,6 +1,7 @@
 // The viewer's walk over a file's records, on a display that writes down what it is asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -245,6 +246,199 @@ TEST_F(Viewer, ManyImagesLeaveNoRecordsBehind) {
     GifViewer viewer = view(gif.trailer());
     EXPECT_EQ(viewer.completed, 1);
     EXPECT_EQ(fakedisplay::eventsStartingWith("start").size(), 300u * 8);
+}
+
+}  // namespace
+
+// ---- Hostile and broken files ---------------------------------------------------------------
+
+#include "fuzz/lzw_stream.h"
+
+namespace {
+
+std::vector<uint8_t> descriptor(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t flags = 0) {
+    return {0x2C, static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8), static_cast<uint8_t>(top),
+            static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), flags};
+}
+
+// Index (i / 1000) % 4 for pixel i: long runs, so a few hundred bytes hold 65535 pixels.
+std::vector<uint8_t> compressedRuns(size_t pixels) {
+    std::vector<uint8_t> indices(pixels);
+    for (size_t i = 0; i < pixels; ++i) indices[i] = static_cast<uint8_t>((i / 1000) % 4);
+    return lzw::subBlocks(2, lzw::compress(indices, 2));
+}
+
+// Every row start and every pixel the writers were given, checked against the 16-bit range:
+// a run starts at column 32767 at the latest, so no pixel lies past 32767 + 1023.
+void expectNothingWrapped(const std::string& name) {
+    size_t badStarts = 0, badPixels = 0;
+    for (const auto& e : fakedisplay::eventsStartingWith("start ")) {
+        int row = -1, column = -1;
+        if (std::sscanf(e.c_str(), "start %d %d", &row, &column) != 2 || row < 0 || column < 0) ++badStarts;
+    }
+    for (const auto& entry : fakedisplay::record().canvas) {
+        auto [row, column] = entry.first;
+        if (row < 0 || row >= 32767 || column < 0 || column >= 32767 + 1024) ++badPixels;
+    }
+    EXPECT_EQ(badStarts, 0u) << name;
+    EXPECT_EQ(badPixels, 0u) << name;
+}
+
+TEST_F(Viewer, ImagesWithoutPixelsAreSteppedOverAndTheFileReadsOn) {
+    struct Case {
+        uint16_t width, height;
+    } cases[] = {{0, 5}, {5, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        fakedisplay::reset();
+        GifBuilder gif;
+        gif.header().screen(10, 10, gifbuild::spreadTable(2)).raw(descriptor(0, 0, c.width, c.height));
+        gif.raw({2, 2, 0x4C, 0x01, 0});  // code size, one block of data, terminator
+        gif.image(solid(0, 0, 10, 10, 2)).trailer();
+        GifViewer viewer = view(gif);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(viewer.completed, 1) << name;
+        EXPECT_EQ(fakedisplay::eventsStartingWith("setup"), Events{"setup 10 10 4"}) << name;
+        EXPECT_EQ(fakedisplay::eventsStartingWith("put").size(), 10u) << name;
+        const auto& canvas = fakedisplay::record().canvas;
+        EXPECT_EQ(canvas.count({9, 9}) ? canvas.at({9, 9}) : -1, 2) << name;
+    }
+    // Nothing but an empty image on an empty screen: read to the end, no picture size.
+    fakedisplay::reset();
+    GifViewer empty = view(GifBuilder().header().screen(0, 0, gifbuild::spreadTable(2))
+                               .raw(descriptor(0, 0, 0, 0)).raw({2, 2, 0x4C, 0x01, 0}).trailer());
+    EXPECT_EQ(empty.completed, 1);
+    EXPECT_EQ(empty.pictureHeight, 0);
+}
+
+TEST_F(Viewer, EdgesPastTheSixteenBitRangeAreHeldAt32767AndNeverWrapOntoTheScreen) {
+    struct Case {
+        const char* name;
+        uint16_t screenWidth, screenHeight;
+        std::vector<uint8_t> image;  // descriptor and data
+        const char* setup;
+        int16_t imageLeft, imageTop, imageRight, imageBottom;
+        size_t starts, puts;
+    } cases[] = {
+        {"left 65530", 10, 10, [] { auto d = descriptor(65530, 0, 10, 1); auto p = compressedRuns(10); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 10 32767 4", 32767, 0, 32767, 1, 0, 0},
+        {"at 40000,40000", 10, 10, [] { auto d = descriptor(40000, 40000, 10, 10); auto p = compressedRuns(100); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 32767 32767 4", 32767, 32767, 32767, 32767, 0, 0},
+        {"1x40000", 10, 10, [] { auto d = descriptor(0, 0, 1, 40000); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 32767 10 4", 0, 0, 1, 32767, 32768, 32767},
+        {"1x40000 interlaced", 10, 10, [] { auto d = descriptor(0, 0, 1, 40000, 0x40); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 32767 10 4", 0, 0, 1, 32767, 32768, 32767},
+        {"65535x1 at 1000", 10, 10, [] { auto d = descriptor(1000, 0, 65535, 1); auto p = compressedRuns(65535); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 10 32767 4", 1000, 0, 32767, 1, 1, 32},
+        {"screen 40000x40000", 40000, 40000, [] { auto d = descriptor(5, 6, 3, 2); auto p = compressedRuns(6); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+         "setup 32767 32767 4", 5, 6, 8, 8, 2, 2},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset();
+        GifViewer viewer = view(GifBuilder().header().screen(c.screenWidth, c.screenHeight, gifbuild::spreadTable(2))
+                                    .raw(c.image).trailer());
+        EXPECT_EQ(viewer.completed, 1) << c.name;
+        EXPECT_EQ(fakedisplay::eventsStartingWith("setup"), Events{c.setup}) << c.name;
+        EXPECT_EQ(viewer.imageLeft, c.imageLeft) << c.name;
+        EXPECT_EQ(viewer.imageTop, c.imageTop) << c.name;
+        EXPECT_EQ(viewer.imageRight, c.imageRight) << c.name;
+        EXPECT_EQ(viewer.imageBottom, c.imageBottom) << c.name;
+        EXPECT_EQ(fakedisplay::eventsStartingWith("start").size(), c.starts) << c.name;
+        EXPECT_EQ(fakedisplay::eventsStartingWith("put").size(), c.puts) << c.name;
+        expectNothingWrapped(c.name);
+    }
+    // The tall interlaced image: each row below 32768 started once, in the four-pass order.
+    fakedisplay::reset();
+    auto tall = descriptor(0, 0, 1, 40000, 0x40);
+    auto data = compressedRuns(40000);
+    tall.insert(tall.end(), data.begin(), data.end());
+    GifViewer viewer = view(GifBuilder().header().screen(10, 10, gifbuild::spreadTable(2)).raw(tall).trailer());
+    std::vector<int> rows;
+    for (const auto& e : fakedisplay::eventsStartingWith("start ")) rows.push_back(std::stoi(e.substr(6)));
+    ASSERT_EQ(rows.size(), 32768u);
+    EXPECT_EQ(std::vector<int>(rows.begin(), rows.begin() + 3), (std::vector<int>{0, 8, 16}));
+    EXPECT_EQ(rows[4096], 4);  // pass 1 begins after the 4096 rows of pass 0 below 32768
+    std::sort(rows.begin(), rows.end());
+    for (int y = 0; y < 32768; ++y) ASSERT_EQ(rows[static_cast<size_t>(y)], y);
+}
+
+TEST_F(Viewer, FileCutAtEveryLengthEndsCleanlyAndDrawsNoMoreThanTheWholeFile) {
+    GifBuilder gif;
+    gif.header().screen(6, 5, gifbuild::spreadTable(2), 0, 1).comment("c");
+    Image second = rowNumbered(4, 3);
+    second.left = 2;
+    second.interlaced = true;
+    second.localTable = gifbuild::spreadTable(2);
+    gif.image(rowNumbered(6, 5)).graphicControl(5).image(second).trailer();
+    const std::vector<uint8_t> whole = gif.bytes();
+    const size_t opens = 6 + 7 + 4 * 3;  // signature, screen descriptor, global table
+    size_t lastPuts = 0;
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        fakedisplay::reset();
+        GifViewer viewer = view(GifBuilder().raw(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length))));
+        EXPECT_EQ(viewer.gif == nullptr, length < opens) << length;
+        EXPECT_EQ(viewer.completed, length == whole.size() ? 1 : 0) << length;
+        size_t puts = fakedisplay::eventsStartingWith("put").size();
+        EXPECT_GE(puts, lastPuts) << length;
+        EXPECT_LE(fakedisplay::eventsStartingWith("setup").size(), 1u) << length;
+        lastPuts = puts;
+        expectNothingWrapped("cut at " + std::to_string(length));
+    }
+    EXPECT_EQ(lastPuts, 5u + 3u);
+}
+
+TEST_F(Viewer, OddButReadableFilesAndBrokenStreams) {
+    const auto table = gifbuild::spreadTable(2);
+    std::vector<uint8_t> noisy(64 * 96);
+    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(((i * 7919u) >> 5) & 3);
+    lzw::Options noClear;
+    noClear.clearWhenFull = false;
+    auto fullTable = descriptor(0, 0, 64, 96);
+    // Code size 12 from the start of the stream is reached only by a table of 4096 codes: a
+    // stream of 6144 pixels of four colours fills it and then goes on without a clear code.
+    auto stream = lzw::subBlocks(2, lzw::compress(noisy, 2, noClear));
+    fullTable.insert(fullTable.end(), stream.begin(), stream.end());
+    GifBuilder thousands;
+    thousands.header().screen(10, 10, table);
+    for (int i = 0; i < 5000; ++i) thousands.graphicControl(1);
+    thousands.image(solid(0, 0, 10, 10, 2)).trailer();
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool opens;
+        int16_t completed, pictureHeight;
+        const char* clear;  // the clearScreen event, "" for none
+    } cases[] = {
+        {"signature GIF00z", GifBuilder().header("GIF00z").screen(10, 10, table).image(solid(0, 0, 10, 10, 2)).trailer().bytes(), true, 1, 10, "clear 0"},
+        {"cut inside the screen descriptor", {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10}, false, 0, 0, ""},
+        {"LZW code size 9", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 10, 10)).raw({9, 2, 0, 0, 0}).trailer().bytes(), true, 0, 0, ""},
+        {"LZW codes beyond the table", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 10, 10)).raw({2, 2, 0x04, 0xFF, 0}).trailer().bytes(), true, 0, 10, "clear 0"},
+        {"full code table, no clear code", GifBuilder().header().screen(64, 96, table).raw(fullTable).trailer().bytes(), true, 1, 96, "clear 0"},
+        {"65535x65535 in 41 bytes", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 65535, 65535)).raw({2, 2, 0x4C, 0x01, 0}).trailer().bytes(), true, 0, 32767, "clear 0"},
+        {"background index beyond the table", GifBuilder().header().screen(10, 10, table, 0, 200).image(solid(2, 2, 5, 5, 2)).trailer().bytes(), true, 1, 10, "clear 200"},
+        {"5000 extension blocks", thousands.bytes(), true, 1, 10, "clear 0"},
+        {"no end record", GifBuilder().header().screen(10, 10, table).image(solid(0, 0, 10, 10, 2)).bytes(), true, 0, 10, "clear 0"},
+        {"extension without sub-blocks", GifBuilder().header().screen(10, 10, table).raw({0x21, 0xFE, 0}).image(solid(0, 0, 10, 10, 2)).trailer().bytes(), true, 1, 10, "clear 0"},
+        {"only the end record", GifBuilder().header().screen(10, 10, table).trailer().bytes(), true, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset();
+        GifViewer viewer = view(GifBuilder().raw(c.bytes));
+        EXPECT_EQ(viewer.gif != nullptr, c.opens) << c.name;
+        EXPECT_EQ(viewer.completed, c.completed) << c.name;
+        EXPECT_EQ(viewer.pictureHeight, c.pictureHeight) << c.name;
+        Events clears = fakedisplay::eventsStartingWith("clear");
+        EXPECT_EQ(clears, *c.clear ? Events{c.clear} : Events{}) << c.name;
+        expectNothingWrapped(c.name);
+    }
+    // The stream that left its table full decodes to exactly its pixels.
+    fakedisplay::reset();
+    GifViewer viewer = view(GifBuilder().header().screen(64, 96, table).raw(fullTable).trailer());
+    size_t wrong = 0;
+    for (size_t i = 0; i < noisy.size(); ++i)
+        if (fakedisplay::record().canvas.at({static_cast<int>(i / 64), static_cast<int>(i % 64)}) != noisy[i]) ++wrong;
+    EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ constexpr int16_t chunkPixels = 1024;
 constexpr uint32_t screenFlagsPosition = 10;  // signature 6, width 2, height 2
 constexpr uint32_t imageFlagsDistance = 8;    // left, top, width, height after the ','
 constexpr uint8_t sizeFieldMask = 0x07;
+// GIF positions and sizes run to 65535, their sums to 131070; the screen coordinates of the
+// display are 16-bit signed. Edges past the largest of them are kept at it: such a picture is
+// larger than every mode, and no pixel beyond it can reach a screen.
+constexpr int32_t farthestCoordinate = 32767;
 
 const int16_t interlaceStart[4] = {0, 4, 2, 1};
 const int16_t interlaceStep[4] = {8, 8, 4, 2};
@@ -48,6 +52,10 @@ int readBytes(GifFileType* gif, GifByteType* bytes, int count) {
 int16_t bitsOf(uint8_t flags) { return static_cast<int16_t>((flags & sizeFieldMask) + 1); }
 
 int16_t larger(int16_t a, int16_t b) { return a > b ? a : b; }
+
+int16_t coordinate(int32_t value) {
+    return static_cast<int16_t>(value < farthestCoordinate ? value : farthestCoordinate);
+}
 
 char* copyName(const char* name) {
     size_t length = strlen(name) + 1;
@@ -129,54 +137,74 @@ int16_t GifViewer::showImage(ByteSource& source) {
     GifFreeSavedImages(gif);
     gif->ImageCount = 0;
     const GifImageDesc& image = gif->Image;
-    imageTop = static_cast<int16_t>(image.Top);
-    imageLeft = static_cast<int16_t>(image.Left);
+    imageTop = coordinate(image.Top);
+    imageLeft = coordinate(image.Left);
     if (pictureHeight == 0) setUpPicture(bitsOf(source.screenFlags), bitsOf(source.imageFlags));
-    imageRight = static_cast<int16_t>(imageLeft + image.Width);
-    imageBottom = static_cast<int16_t>(imageTop + image.Height);
+    imageRight = coordinate(static_cast<int32_t>(image.Left) + image.Width);
+    imageBottom = coordinate(static_cast<int32_t>(image.Top) + image.Height);
     interlaced = image.Interlace ? 1 : 0;
-    return drawRows();
+    if (!drawRows()) return 0;
+    // giflib steps over the rest of an image's data when its last pixel is decoded; an image
+    // of width or height 0 has no pixel to decode, so its data is stepped over here.
+    if (image.Width == 0 || image.Height == 0) return skipImageData();
+    return 1;
 }
 
 void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
     const GifImageDesc& image = gif->Image;
     int16_t bits = larger(screenBits, imageBits);
     colourCount = static_cast<int16_t>(1 << bits);
-    pictureHeight = larger(static_cast<int16_t>(gif->SHeight),
-                           static_cast<int16_t>(image.Top + image.Height));
-    pictureWidth = larger(static_cast<int16_t>(gif->SWidth),
-                          static_cast<int16_t>(image.Left + image.Width));
+    pictureHeight = larger(coordinate(gif->SHeight),
+                           coordinate(static_cast<int32_t>(image.Top) + image.Height));
+    pictureWidth = larger(coordinate(gif->SWidth),
+                          coordinate(static_cast<int32_t>(image.Left) + image.Width));
     setUpScreen(pictureHeight, pictureWidth, colourCount);
     loadFilePalette(gif, screenBits, colourCount);
     clearScreen(static_cast<int16_t>(gif->SBackGroundColor));
 }
 
+// Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
+// hold reach the row writers, so a row or run past 32767 is decoded and dropped rather than
+// wrapped round onto the screen.
 int16_t GifViewer::drawRows() {
     RowStarter startRow = activeScreen.planar != 0 ? startRowPlanar : startRow256;
     PixelWriter putPixels = activeScreen.planar != 0 ? putPixelsPlanar : putPixels256;
     uint8_t rowBuffer[chunkPixels];
-    uint16_t rows = static_cast<uint16_t>(gif->Image.Height);
-    uint16_t width = static_cast<uint16_t>(gif->Image.Width);
+    const GifImageDesc& image = gif->Image;
+    uint16_t rows = static_cast<uint16_t>(image.Height);
+    int32_t top = image.Top;
+    int32_t bottom = top + image.Height;
+    int32_t left = image.Left;
+    int32_t right = left + image.Width;
     int16_t pass = 0;
-    int16_t y = imageTop;
+    int32_t y = top;
     for (uint16_t row = 0; row < rows; ++row) {
-        startRow(y, imageLeft);
-        for (uint16_t left = width; left > 0;) {
-            int16_t n = left < chunkPixels ? static_cast<int16_t>(left) : chunkPixels;
+        bool reachable = y <= farthestCoordinate && left <= farthestCoordinate;
+        if (reachable) startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
+        for (int32_t x = left; x < right;) {
+            int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
-            if (y < pictureHeight) putPixels(rowBuffer, n);
-            left = static_cast<uint16_t>(left - n);
+            if (y < pictureHeight && x <= farthestCoordinate) putPixels(rowBuffer, n);
+            x += n;
         }
         if (interlaced == 0) {
             ++y;
             continue;
         }
-        y = static_cast<int16_t>(y + interlaceStep[pass]);
-        while (y >= imageBottom && pass < 3) {
+        y += interlaceStep[pass];
+        while (y >= bottom && pass < 3) {
             ++pass;
-            y = static_cast<int16_t>(imageTop + interlaceStart[pass]);
+            y = top + interlaceStart[pass];
         }
     }
+    return 1;
+}
+
+int16_t GifViewer::skipImageData() {
+    GifByteType* block = nullptr;
+    do {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return 0;
+    } while (block != nullptr);
     return 1;
 }
 

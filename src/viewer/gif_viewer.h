@@ -33,6 +33,7 @@ private:
     int16_t readRecords(struct ByteSource& source);
     int16_t showImage(struct ByteSource& source);
     int16_t skipExtension();
+    int16_t skipImageData();
     void setUpPicture(int16_t screenBits, int16_t imageBits);
     int16_t drawRows();
 };
