@@ -23,4 +23,11 @@ if ! /usr/bin/python3 -c "import PIL" 2>/dev/null; then
         exit 1
     fi
 fi
-exec /usr/bin/python3 "$here/dosbox_suite.py" "$build"
+status=0
+/usr/bin/python3 "$here/dosbox_suite.py" "$build" || status=$?
+# Then every file of the shared corpus, when it is there (a few seconds).
+corpus=$here/../../../shared/corpus
+if [ -d "$corpus" ]; then
+    "$here/corpus.sh" "$build" "$corpus" || status=1
+fi
+exit $status
