@@ -31,6 +31,12 @@ void portOut8(Machine& m, uint16_t port, uint8_t value) {
 
 void portOut16(uint16_t port, uint16_t value) {
     Machine& m = machine();
+    // The planar writer's Bit Mask word for every pixel: index and data in one step.
+    if (port == VgaPort::graphicsIndex && m.profile.base != BaseAdapter::none) {
+        m.graphics.writeIndex(static_cast<uint8_t>(value));
+        m.graphics.writeData(static_cast<uint8_t>(value >> 8));
+        return;
+    }
     portOut8(m, port, static_cast<uint8_t>(value));
     portOut8(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }

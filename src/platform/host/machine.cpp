@@ -64,11 +64,14 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     setStandardMode(m, 0x03);
 }
 
-Machine& machine() {
+Machine* runningMachine = nullptr;
+
+Machine& startedMachine() {
     static Machine instance;
     static Machine& started = startMachine(instance);
+    runningMachine = &started;
     return started;
 }
 
 // The environment is read, and a bad value reported, before main.
-static Machine& startedBeforeMain = machine();
+static Machine& startedBeforeMain = startedMachine();

@@ -77,7 +77,10 @@ struct Machine {
     }
 };
 
-// The machine the platform functions act on, started from the environment before main.
-Machine& machine();
+// The machine the platform functions act on, started from the environment before main
+// (or at the first call, should another start-up routine reach the platform first).
+Machine& startedMachine();
+extern Machine* runningMachine;
+inline Machine& machine() { return runningMachine != nullptr ? *runningMachine : startedMachine(); }
 // Power-on: a new adapter of this profile in text mode 3, nothing counted yet.
 void resetMachine(Machine& m, const AdapterProfile& profile);

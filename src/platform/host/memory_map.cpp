@@ -25,8 +25,9 @@ bool throughWindow(const Machine& m, uint32_t linear, uint8_t access, uint32_t& 
     for (const VideoWindow& window : m.windows) {
         uint32_t start = static_cast<uint32_t>(window.segment) << 4;
         if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
-        uint64_t base = static_cast<uint64_t>(window.position) * window.granularityBytes;
-        address = static_cast<uint32_t>((base + (linear - start)) % m.memory.totalBytes());
+        // Memory sizes are powers of two up to 4 GB, so 32-bit arithmetic wraps as the mask does.
+        uint32_t base = static_cast<uint32_t>(window.position) * window.granularityBytes;
+        address = (base + (linear - start)) & m.memory.addressMask();
         return true;
     }
     return false;
@@ -90,26 +91,28 @@ void farWriteByte(FarPointer address, uint8_t value) {
 
 namespace {
 
-// Bytes from this CPU address that one block move may take: within the window that covers
-// it and within the segment's offset, when the write would go through the chained view
-// unchanged. 0 when the bytes must take the write pipeline one by one.
+// Bytes from this CPU address that lie in one writable window and one segment.
+uint32_t windowReach(const Machine& m, FarPointer destination, uint32_t count) {
+    uint32_t linear = linearAddress(destination);
+    for (const VideoWindow& window : m.windows) {
+        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
+        uint8_t needed = Vbe::windowExists | Vbe::windowWritable;
+        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
+        return std::min({count, window.reachBytes - (linear - start), 0x10000u - destination.offset,
+                         0x100000u - linear});
+    }
+    return 0;
+}
+
+// Bytes from this CPU address that one block move may take, when the write would go through
+// the chained view unchanged; 0 when the bytes must take the write pipeline one by one.
 uint32_t blockReach(const Machine& m, FarPointer destination, uint32_t count, uint32_t& address) {
     if (m.addressing() != Addressing::chain4 || m.sequencer.mapMask() != 0x0F ||
         !m.graphics.passesBytesThrough()) {
         return 0;
     }
-    uint32_t linear = linearAddress(destination);
-    if (!throughWindow(m, linear, Vbe::windowWritable, address)) return 0;
-    for (const VideoWindow& window : m.windows) {
-        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
-        uint8_t needed = Vbe::windowExists | Vbe::windowWritable;
-        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
-        uint32_t inWindow = window.reachBytes - (linear - start);
-        uint32_t inSegment = 0x10000u - destination.offset;
-        uint32_t inPhysical = 0x100000u - linear;
-        return std::min({count, inWindow, inSegment, inPhysical});
-    }
-    return 0;
+    if (!throughWindow(m, linearAddress(destination), Vbe::windowWritable, address)) return 0;
+    return windowReach(m, destination, count);
 }
 
 template <typename BlockMove, typename ByteMove>
@@ -140,7 +143,25 @@ void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
         [source](Machine& m, uint32_t linear, uint32_t done) { cpuWriteByte(m, linear, source[done]); });
 }
 
+// A fill in a planar mode whose every byte takes the same four plane bytes: Set/Reset on all
+// planes in write mode 0, replacing, every bit enabled, as a screen clear programs it.
+bool fillsFromSetReset(const Machine& m) {
+    const GraphicsController& g = m.graphics;
+    return m.addressing() == Addressing::planar && g.writeMode() == 0 && g.enableSetReset() == 0x0F &&
+           g.function() == 0 && g.bitMask() == 0xFF;
+}
+
 void farFill(FarPointer destination, uint8_t value, uint16_t count) {
+    Machine& m = machine();
+    uint32_t address = 0;
+    if (count > 0 && fillsFromSetReset(m) &&
+        throughWindow(m, linearAddress(destination), Vbe::windowWritable, address) &&
+        windowReach(m, destination, count) == count) {
+        PlaneBytes planes{};
+        for (int p = 0; p < planeCount; ++p) planes.plane[p] = ((m.graphics.setReset() >> p) & 1) ? 0xFF : 0x00;
+        m.memory.fillPlanarBlock(address, planes, m.sequencer.mapMask(), count);
+        return;
+    }
     moveBlock(
         destination, count,
         [value](Machine& m, uint32_t address, uint32_t, uint32_t n) { m.memory.fillChainedBlock(address, value, n); },

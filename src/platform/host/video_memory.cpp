@@ -2,26 +2,36 @@
 #include "video_memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 void VideoMemory::resize(uint32_t totalBytes) {
-    bytes_.assign(totalBytes, 0);
+    if (totalBytes != bytes_.size()) {
+        bytes_.assign(totalBytes, 0);
+    } else {
+        clear();
+    }
+    written_ = false;
     latches_ = {};
 }
 
-void VideoMemory::clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+// A mode set clears memory every time; most of the time nothing was written since the last.
+void VideoMemory::clear() {
+    if (written_) std::fill(bytes_.begin(), bytes_.end(), 0);
+    written_ = false;
+}
 
 uint8_t& VideoMemory::at(int plane, uint32_t offset) {
-    return bytes_[(offset % planeBytes()) * planeCount + (plane & 3)];
+    return bytes_[((offset * planeCount) & addressMask()) + (plane & 3)];
 }
 
 uint8_t VideoMemory::peekPlane(int plane, uint32_t offset) const {
-    return bytes_[(offset % planeBytes()) * planeCount + (plane & 3)];
+    return bytes_[((offset * planeCount) & addressMask()) + (plane & 3)];
 }
 
-uint8_t VideoMemory::peekLinear(uint32_t address) const { return bytes_[address % totalBytes()]; }
+uint8_t VideoMemory::peekLinear(uint32_t address) const { return bytes_[address & addressMask()]; }
 
 PlaneBytes VideoMemory::loadLatches(uint32_t offset) {
-    for (int p = 0; p < planeCount; ++p) latches_.plane[p] = at(p, offset);
+    std::memcpy(latches_.plane, &bytes_[(offset * planeCount) & addressMask()], planeCount);
     return latches_;
 }
 
@@ -37,7 +47,12 @@ uint8_t VideoMemory::cpuRead(uint32_t address, Addressing addressing,
 
 void VideoMemory::cpuWrite(uint32_t address, uint8_t value, Addressing addressing,
                            const Sequencer& sequencer, const GraphicsController& graphics) {
+    written_ = true;
     uint8_t planes = sequencer.mapMask();
+    if (addressing == Addressing::planar && graphics.writeMode() == 2 && graphics.function() == 0) {
+        writeMode2(address, value, planes, graphics.bitMask());
+        return;
+    }
     uint32_t offset = address;
     if (addressing == Addressing::chain4) {
         planes &= static_cast<uint8_t>(1u << (address & 3));
@@ -50,8 +65,9 @@ void VideoMemory::cpuWrite(uint32_t address, uint8_t value, Addressing addressin
 }
 
 void VideoMemory::writeChainedBlock(uint32_t address, const uint8_t* source, uint32_t count) {
+    written_ = true;
     while (count > 0) {
-        uint32_t at = address % totalBytes();
+        uint32_t at = address & addressMask();
         uint32_t n = std::min(count, totalBytes() - at);
         std::copy(source, source + n, bytes_.begin() + at);
         source += n;
@@ -61,11 +77,60 @@ void VideoMemory::writeChainedBlock(uint32_t address, const uint8_t* source, uin
 }
 
 void VideoMemory::fillChainedBlock(uint32_t address, uint8_t value, uint32_t count) {
+    written_ = true;
     while (count > 0) {
-        uint32_t at = address % totalBytes();
+        uint32_t at = address & addressMask();
         uint32_t n = std::min(count, totalBytes() - at);
         std::fill_n(bytes_.begin() + at, n, value);
         address += n;
         count -= n;
     }
+}
+
+void VideoMemory::fillPlanarBlock(uint32_t offset, const PlaneBytes& planes, uint8_t mapMask,
+                                  uint32_t count) {
+    written_ = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* group = &bytes_[((offset + i) * planeCount) & addressMask()];
+        for (int p = 0; p < planeCount; ++p) {
+            if (((mapMask >> p) & 1) != 0) group[p] = planes.plane[p];
+        }
+    }
+}
+
+namespace {
+
+// Byte p of the word for plane p, as the planes of one offset lie in memory.
+uint32_t planeBytesFromBits(uint8_t bits) {
+    uint32_t word = 0;
+    for (int p = 0; p < planeCount; ++p) {
+        if (((bits >> p) & 1) != 0) word |= 0xFFu << (8 * p);
+    }
+    return word;
+}
+
+struct PlaneWordTable {
+    uint32_t words[16];
+    PlaneWordTable() {
+        for (uint8_t bits = 0; bits < 16; ++bits) words[bits] = planeBytesFromBits(bits);
+    }
+};
+
+const PlaneWordTable planeWords;
+
+}  // namespace
+
+// Write mode 2 with the replace function, the planar writer's every pixel: colour bit p fills
+// plane p's byte, the Bit Mask picks the pixels it reaches, the latches give the others and
+// the Map Mask the planes written. All four planes at once, as one word.
+void VideoMemory::writeMode2(uint32_t offset, uint8_t colour, uint8_t mapMask, uint8_t bitMask) {
+    uint8_t* group = &bytes_[(offset * planeCount) & addressMask()];
+    uint32_t latches, old;
+    std::memcpy(&latches, latches_.plane, sizeof latches);
+    std::memcpy(&old, group, sizeof old);
+    uint32_t bits = bitMask * 0x01010101u;
+    uint32_t result = (planeWords.words[colour & 0x0F] & bits) | (latches & ~bits);
+    uint32_t enabled = planeWords.words[mapMask & 0x0F];
+    uint32_t updated = (old & ~enabled) | (result & enabled);
+    std::memcpy(group, &updated, sizeof updated);
 }

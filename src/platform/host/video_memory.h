@@ -21,6 +21,8 @@ public:
     void clear();
     uint32_t totalBytes() const { return static_cast<uint32_t>(bytes_.size()); }
     uint32_t planeBytes() const { return totalBytes() / planeCount; }
+    // Sizes are powers of two, so wrapping an address is a mask.
+    uint32_t addressMask() const { return totalBytes() - 1; }
 
     // A CPU read: loads all four latches, then answers by read mode (or the chained plane).
     uint8_t cpuRead(uint32_t address, Addressing addressing, const GraphicsController& graphics);
@@ -31,6 +33,8 @@ public:
     // passing bytes through: the same result as one cpuWrite per byte, as a block move.
     void writeChainedBlock(uint32_t address, const uint8_t* source, uint32_t count);
     void fillChainedBlock(uint32_t address, uint8_t value, uint32_t count);
+    // A run of plane offsets that each take the same four plane bytes, under the map mask.
+    void fillPlanarBlock(uint32_t offset, const PlaneBytes& planes, uint8_t mapMask, uint32_t count);
 
     // Looking without touching the latches.
     uint8_t peekPlane(int plane, uint32_t offset) const;
@@ -41,8 +45,10 @@ public:
 private:
     // Plane p of plane offset o is byte o * 4 + p, so the chain-4 view is the array itself.
     uint8_t& at(int plane, uint32_t offset);
+    void writeMode2(uint32_t offset, uint8_t colour, uint8_t mapMask, uint8_t bitMask);
     PlaneBytes loadLatches(uint32_t offset);
 
     std::vector<uint8_t> bytes_ = std::vector<uint8_t>(256 * 1024);
+    bool written_ = false;  // anything stored since the last clear
     PlaneBytes latches_{};
 };
