@@ -16,4 +16,8 @@ cmake --build build-sanitize -j "$jobs"
 if [ -x tests/dos/run.sh ] && [ -f build/dos/GIFVIEW.COM ]; then
   tests/dos/run.sh build
 fi
+
+# About a minute of fuzzing the whole program on the adapter model; skipped without clang's
+# fuzzer runtime.
+tests/fuzz/run.sh 60
 echo "All tests passed."
