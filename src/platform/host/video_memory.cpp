@@ -2,22 +2,27 @@
 #include "video_memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-void VideoMemory::resize(uint32_t totalBytes) {
-    if (totalBytes != bytes_.size()) {
-        bytes_.assign(totalBytes, 0);
-    } else {
-        clear();
+void VideoMemory::allocate(uint32_t totalBytes) {
+    bytes_.reset(static_cast<uint8_t*>(calloc(totalBytes, 1)));
+    if (!bytes_) {
+        fprintf(stderr, "gifview: no memory for the adapter's %u bytes\n", totalBytes);
+        exit(2);
     }
+    size_ = totalBytes;
     written_ = false;
+}
+
+void VideoMemory::resize(uint32_t totalBytes) {
+    allocate(totalBytes);
     latches_ = {};
 }
 
 // A mode set clears memory every time; most of the time nothing was written since the last.
 void VideoMemory::clear() {
-    if (written_) std::fill(bytes_.begin(), bytes_.end(), 0);
-    written_ = false;
+    if (written_) allocate(size_);
 }
 
 uint8_t& VideoMemory::at(int plane, uint32_t offset) {
@@ -69,7 +74,7 @@ void VideoMemory::writeChainedBlock(uint32_t address, const uint8_t* source, uin
     while (count > 0) {
         uint32_t at = address & addressMask();
         uint32_t n = std::min(count, totalBytes() - at);
-        std::copy(source, source + n, bytes_.begin() + at);
+        std::memcpy(&bytes_[at], source, n);
         source += n;
         address += n;
         count -= n;
@@ -81,7 +86,7 @@ void VideoMemory::fillChainedBlock(uint32_t address, uint8_t value, uint32_t cou
     while (count > 0) {
         uint32_t at = address & addressMask();
         uint32_t n = std::min(count, totalBytes() - at);
-        std::fill_n(bytes_.begin() + at, n, value);
+        std::memset(&bytes_[at], value, n);
         address += n;
         count -= n;
     }

@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
-#include <vector>
+#include <stdlib.h>
+
+#include <memory>
 
 #include "graphics_controller.h"
 #include "sequencer.h"
@@ -16,10 +18,11 @@ enum class Addressing { planar, chain4 };
 
 class VideoMemory {
 public:
+    VideoMemory() { allocate(256 * 1024); }
     // Sizes are powers of two of at least 64 KB; the planes share the total evenly.
     void resize(uint32_t totalBytes);
     void clear();
-    uint32_t totalBytes() const { return static_cast<uint32_t>(bytes_.size()); }
+    uint32_t totalBytes() const { return size_; }
     uint32_t planeBytes() const { return totalBytes() / planeCount; }
     // Sizes are powers of two, so wrapping an address is a mask.
     uint32_t addressMask() const { return totalBytes() - 1; }
@@ -48,7 +51,11 @@ private:
     void writeMode2(uint32_t offset, uint8_t colour, uint8_t mapMask, uint8_t bitMask);
     PlaneBytes loadLatches(uint32_t offset);
 
-    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(256 * 1024);
+    // Zeroed by calloc, which hands large blocks over as fresh pages: a clear costs nothing
+    // until the memory is touched again.
+    void allocate(uint32_t totalBytes);
+    std::unique_ptr<uint8_t[], void (*)(void*)> bytes_{nullptr, free};
+    uint32_t size_ = 0;
     bool written_ = false;  // anything stored since the last clear
     PlaneBytes latches_{};
 };
