@@ -11,6 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "display/display_mode.h"
@@ -73,11 +74,8 @@ int reportStream = 2;
 }
 
 const std::string& inputPath() {
-    static const std::string path = [] {
-        const char* folder = getenv("TMPDIR");
-        std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-        return base + "/gifview-fuzz-" + std::to_string(getpid()) + ".gif";
-    }();
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("gifview-fuzz-" + std::to_string(getpid()) + ".gif")).string();
     return path;
 }
 
@@ -88,6 +86,8 @@ bool writeInput(const uint8_t* data, size_t size) {
     close(file);
     return ok;
 }
+
+void removeInput() { unlink(inputPath().c_str()); }
 
 void readBiosData(uint8_t* bytes) {
     for (uint16_t i = 0; i < biosDataBytes; ++i) {
@@ -101,6 +101,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     reportStream = dup(2);
     if (reportStream < 0) reportStream = 2;
     pristine();
+    inputPath();
+    atexit(removeInput);
     return 0;
 }
 
