@@ -199,7 +199,7 @@ bool pcCharacterOfUnicode(uint32_t unicode, uint8_t& character) {
         character = static_cast<uint8_t>(unicode);
         return true;
     }
-    for (int c = 0x80; c < 256; ++c) {
+    for (int c = 1; c < 256; ++c) {
         if (pcToUnicode[c] == unicode) {
             character = static_cast<uint8_t>(c);
             return true;
