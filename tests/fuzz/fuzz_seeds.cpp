@@ -123,8 +123,10 @@ int main(int argc, char** argv) {
     seeds.add("lzw-2bit", GifBuilder().header().screen(50, 40, gifbuild::spreadTable(1)).raw(compressedImage(0, 0, 50, 40, 2, twoColours)).trailer(),
               {ega, vga | black});
 
-    // Files that end early or hold no image.
+    // Files that end early, hold no image, or are reported as invalid.
     seeds.add("only-trailer", GifBuilder().header().screen(10, 10, table16).trailer(), {svga});
+    seeds.add("code-size-9", GifBuilder().header().screen(10, 10, table16).raw(compressedImage(0, 0, 10, 10, 9, std::vector<uint8_t>(100, 1)))
+                                 .trailer(), {svga, ega});
     GifBuilder cut;
     cut.header().screen(40, 30, table256).image(picture(0, 0, 40, 30, 256));
     std::vector<uint8_t> half(cut.bytes().begin(), cut.bytes().begin() + static_cast<long>(cut.bytes().size() / 2));

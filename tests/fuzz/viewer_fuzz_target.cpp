@@ -27,6 +27,10 @@ namespace {
 
 constexpr uint8_t textMode = 0x03;
 constexpr uint16_t biosDataBytes = 256;
+// 0040:0050, a row and column byte for each of the eight text pages: a message written on
+// the text screen moves the cursor, as DOS's console output does.
+constexpr uint16_t cursorPositionsOffset = 0x50;
+constexpr uint16_t cursorPositionsBytes = 16;
 
 struct PristineState {
     DisplayMode modeTable[modeTableSize];
@@ -117,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AdapterModel::snapshotsTo("");
     AdapterModel::traceTo("");
     // At power-on the BIOS data area describes text mode 3; after the run the program has set
-    // that mode again, so any other difference is a write that missed video memory.
+    // that mode again, so any difference but the cursor's is a write that missed video memory.
     uint8_t biosDataBefore[biosDataBytes];
     readBiosData(biosDataBefore);
 
@@ -139,8 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint8_t biosDataAfter[biosDataBytes];
     readBiosData(biosDataAfter);
-    if (memcmp(biosDataBefore, biosDataAfter, biosDataBytes) != 0) {
-        fail("the BIOS data area changed", selector);
+    for (uint16_t i = 0; i < biosDataBytes; ++i) {
+        bool cursor = i >= cursorPositionsOffset && i < cursorPositionsOffset + cursorPositionsBytes;
+        if (!cursor && biosDataBefore[i] != biosDataAfter[i]) {
+            fail("the BIOS data area changed at offset " + std::to_string(i), selector);
+        }
     }
     if (AdapterModel::windowFunctionCalls().elsewhere != 0) {
         fail("a window function call went to an address with nothing there", selector);
