@@ -156,6 +156,11 @@ def run_cases(cases):
         except Failure as failure:
             failed += 1
             print("FAILED: %s: %s" % (name, failure))
+            for what, file in (("error output", "stderr.txt"), ("trace", "trace.txt")):
+                path = os.path.join(folder, file)
+                if os.path.exists(path):
+                    with open(path) as text:
+                        print("  the program's %s: %s" % (what, text.read().strip()[-500:]))
         finally:
             shutil.rmtree(folder, ignore_errors=True)
     print("%d passed, %d failed" % (len(cases) - failed, failed))

@@ -36,7 +36,7 @@ def start_xvfb():
 
 
 def x(*command, timeout=15):
-    return subprocess.run(list(command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    return subprocess.run(list(command), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           timeout=timeout, text=True)
 
 
@@ -45,7 +45,13 @@ def window_of(run):
         check(run.process.poll() is None, "the program ended before its window came")
         ids = x("xdotool", "search", "--onlyvisible", "--name", "^gifview$").stdout.split()
         return ids[0] if ids else None
-    return wait_for("the window", found)
+    try:
+        return wait_for("the window", found)
+    except Failure as failure:
+        # What the X server holds, to tell a window that never came from one that is elsewhere.
+        search = x("xdotool", "search", "--name", ".")
+        raise Failure("%s (xdotool: status %d, %d windows, %s)" % (
+            failure, search.returncode, len(search.stdout.split()), search.stderr.strip() or "no error"))
 
 
 def screenshot(window, folder):

@@ -32,7 +32,7 @@ constexpr uint64_t lookIntervalUs = 4000;
 // At most about 60 pictures a second...
 constexpr uint64_t frameIntervalUs = 16667;
 // ...and never more than one part in this many of the time spent showing them.
-constexpr uint64_t showingShare = 8;
+constexpr uint64_t showingShare = 12;
 // How long a key wait sleeps between two looks at the input when nothing comes.
 constexpr int keyWaitSliceMs = 250;
 

@@ -51,7 +51,6 @@ struct Window {
     int textureWidth = 0;
     int textureHeight = 0;
     PcFont font;
-    RgbImage picture;
 };
 
 Window w;
@@ -110,7 +109,7 @@ bool openWindow(const DisplayOptions& options, std::string& why) {
 bool textureFits(int width, int height) {
     if (w.texture != nullptr && w.textureWidth == width && w.textureHeight == height) return true;
     if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     w.textureWidth = width;
     w.textureHeight = height;
     return w.texture != nullptr;
@@ -118,14 +117,22 @@ bool textureFits(int width, int height) {
 
 void showWindow(const Machine& m) {
     if (w.renderer == nullptr) return;
-    monitorPicture(m, w.font, w.picture);
+    int width = 0, height = 0;
+    monitorSize(m, w.font, width, height);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
+    ScreenRect place = fitFourByThree(outputWidth, outputHeight);
+    // Larger than it is shown: drawn at the size shown. Smaller: SDL scales it up.
+    if (place.width < width) width = place.width;
+    if (place.height < height) height = place.height;
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
-    if (textureFits(w.picture.width, w.picture.height)) {
-        SDL_UpdateTexture(w.texture, nullptr, w.picture.pixels.data(), w.picture.width * 3);
-        ScreenRect place = fitFourByThree(outputWidth, outputHeight);
+    void* pixels = nullptr;
+    int pitchBytes = 0;
+    if (width > 0 && height > 0 && textureFits(width, height) &&
+        SDL_LockTexture(w.texture, nullptr, &pixels, &pitchBytes) == 0) {
+        drawMonitor(m, w.font, static_cast<uint32_t*>(pixels), pitchBytes / 4, width, height);
+        SDL_UnlockTexture(w.texture);
         SDL_Rect target = {place.x, place.y, place.width, place.height};
         SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
     }

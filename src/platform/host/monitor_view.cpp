@@ -35,7 +35,58 @@ void packedPicture(const Machine& m, RgbImage& image) {
     }
 }
 
+uint32_t packedColour(const uint8_t* rgb) {
+    return (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
+}
+
 }  // namespace
+
+void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) {
+    if (m.screen.kind != ScreenKind::text) {
+        width = m.screen.width;
+        height = m.screen.height;
+        return;
+    }
+    RgbImage image;
+    monitorPicture(m, font, image);
+    width = image.width;
+    height = image.height;
+}
+
+// Column x of a picture `from` pixels wide, drawn `to` pixels wide.
+std::vector<int> sourceColumns(int from, int to) {
+    std::vector<int> columns(static_cast<size_t>(to));
+    for (int x = 0; x < to; ++x) columns[x] = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * from / (2 * to));
+    return columns;
+}
+
+void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height) {
+    int fullWidth = 0, fullHeight = 0;
+    monitorSize(m, font, fullWidth, fullHeight);
+    std::vector<int> columns = sourceColumns(fullWidth, width);
+    std::vector<int> rows = sourceColumns(fullHeight, height);
+    if (packedThroughDac(m)) {
+        uint32_t table[dacEntryCount];
+        for (int i = 0; i < dacEntryCount; ++i) {
+            const DacColour& c = m.dac.entries[i];
+            uint8_t rgb[3] = {dacLevelTo8Bits(c.red), dacLevelTo8Bits(c.green), dacLevelTo8Bits(c.blue)};
+            table[i] = packedColour(rgb);
+        }
+        for (int y = 0; y < height; ++y) {
+            uint32_t address = static_cast<uint32_t>(rows[y]) * m.screen.pitchBytes;
+            uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
+            for (int x = 0; x < width; ++x) out[x] = table[m.memory.peekLinear(address + columns[x])];
+        }
+        return;
+    }
+    RgbImage image;
+    monitorPicture(m, font, image);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = &image.pixels[static_cast<size_t>(rows[y]) * image.width * 3];
+        uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
+        for (int x = 0; x < width; ++x) out[x] = packedColour(in + 3 * columns[x]);
+    }
+}
 
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
     if (packedThroughDac(m)) {

@@ -14,6 +14,13 @@
 // when there is no font). The 256-colour modes take a fast road through a colour table.
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image);
 
+// The same picture as 32-bit pixels 00RRGGBBh, straight into a buffer of `pitchPixels` to a
+// row (an SDL texture's, for one): its size first, then the pixels, at most as many as asked
+// for, each the picture's pixel nearest to its centre. Drawing no more pixels than the
+// window shows keeps a large mode cheap to follow while it is drawn.
+void monitorSize(const Machine& m, const PcFont& font, int& width, int& height);
+void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height);
+
 // The mode and the colours, to tell when either changed.
 struct MonitorState {
     uint16_t mode = 0xFFFF;

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""How much longer a 4000x3000 256-colour picture takes to decode with the window display
+open (under a private Xvfb) than with no display. Not a test: it prints the times and the
+ratio; the goal is at most 1.25.
+
+    window_speed.py [BUILD_DIR] [RUNS]
+
+Decoding is timed from the program's own trace, read through a pipe as the lines come: from
+the mode set that starts the picture to the key wait after it. That leaves out what is not
+decoding: the start, the window's opening, the picture shown at the key wait, the end.
+"""
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+gifview = os.path.join(build, "gifview")
+large = os.path.join(build, "display-speed-4000x3000.gif")
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 15)
+    number = os.read(read_end, 16).decode().strip() if ready else ""
+    os.close(read_end)
+    if not number:
+        server.kill()
+        sys.exit("window_speed.py: Xvfb did not start")
+    return server, ":" + number
+
+
+def decoding_seconds(environment):
+    """One run: the time from the picture's mode set to its key wait, by the trace."""
+    folder = tempfile.mkdtemp(prefix="gifview-speed-")
+    fifo = os.path.join(folder, "trace")
+    os.mkfifo(fifo)
+    times = {}
+
+    def read_trace():
+        # The program opens the trace once to check it, then again for good: read to the end.
+        while "wait" not in times:
+            with open(fifo) as trace:
+                for line in trace:
+                    now = time.monotonic()
+                    if (line.startswith("vesamode") or line.startswith("setmode")) and "mode" not in times:
+                        times["mode"] = now
+                    if line.startswith("wait") and "wait" not in times:
+                        times["wait"] = now
+    reader = threading.Thread(target=read_trace, daemon=True)
+    reader.start()
+    env = dict(os.environ, GIFVIEW_KEYS="esc", GIFVIEW_TRACE=fifo, **environment)
+    env.pop("GIFVIEW_SNAPSHOTS", None)
+    process = subprocess.Popen([gifview, large], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process.wait(timeout=120)
+    reader.join(timeout=10)
+    os.unlink(fifo)
+    os.rmdir(folder)
+    return times["wait"] - times["mode"]
+
+
+def main():
+    if not os.path.exists(large):
+        print("Writing %s (once)..." % large)
+        subprocess.run(["convert", "-size", "4000x3000", "-seed", "7", "plasma:red-blue", "+noise", "Gaussian",
+                        "-colors", "256", large], check=True)
+    server, display = start_xvfb()
+    try:
+        choices = [("none", {"GIFVIEW_DISPLAY": "none"}),
+                   ("window (full screen)", {"GIFVIEW_DISPLAY": "window", "DISPLAY": display}),
+                   ("window (GIFVIEW_WINDOWED=1)",
+                    {"GIFVIEW_DISPLAY": "window", "GIFVIEW_WINDOWED": "1", "DISPLAY": display})]
+        best = {}
+        # Interleaved, so that a busy moment of the machine weighs on all alike.
+        for _ in range(runs):
+            for name, environment in choices:
+                took = decoding_seconds(environment)
+                best[name] = min(best.get(name, took), took)
+        for name, _ in choices:
+            print("%-28s %6.1f ms   ratio %.2f" % (name + ":", best[name] * 1000, best[name] / best["none"]))
+    finally:
+        server.kill()
+        server.wait()
+
+
+if __name__ == "__main__":
+    main()
