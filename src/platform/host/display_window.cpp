@@ -6,13 +6,13 @@
 
 #if GIFVIEW_WITH_SDL
 
-#include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "machine.h"
 #include "monitor_view.h"
+#include "sdl_library.h"
 #include "text_screen.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr size_t keyBufferSize = 15;  // the BIOS keyboard buffer's 16 words hol
 constexpr uint8_t firstControlCode = 1;  // Ctrl+A; Ctrl+Z is 26
 
 struct SdlKey {
-    SDL_Keycode sdl;
+    SDL_Keycode code;
     KeyStroke key;
 };
 
@@ -54,11 +54,13 @@ struct Window {
 };
 
 Window w;
+const SdlLibrary* sdl = nullptr;
 
 bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        why = std::string("SDL cannot reach a display: ") + SDL_GetError();
+    if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
+    if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+        why = std::string("SDL cannot reach a display: ") + sdl->GetError();
         return false;
     }
     w.videoStarted = true;
@@ -74,13 +76,13 @@ bool probeWindow(const DisplayOptions& options, std::string& why) {
 }
 
 void closeWindow() {
-    if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-    if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
-    if (w.window != nullptr) SDL_DestroyWindow(w.window);
+    if (w.texture != nullptr) sdl->DestroyTexture(w.texture);
+    if (w.renderer != nullptr) sdl->DestroyRenderer(w.renderer);
+    if (w.window != nullptr) sdl->DestroyWindow(w.window);
     w.texture = nullptr;
     w.renderer = nullptr;
     w.window = nullptr;
-    if (w.videoStarted) SDL_Quit();
+    if (w.videoStarted) sdl->Quit();
     w.videoStarted = false;
 }
 
@@ -90,26 +92,26 @@ bool openWindow(const DisplayOptions& options, std::string& why) {
     if (!loadInstalledPcFont(w.font, fontError)) {
         fprintf(stderr, "gifview: the text screen stays blank: %s\n", fontError.c_str());
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The desktop keeps its mode: a full-screen window over it, not a mode change.
     Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow("gifview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth,
+    w.window = sdl->CreateWindow("gifview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth,
                                 windowedHeight, flags);
-    if (w.window != nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (w.window != nullptr) w.renderer = sdl->CreateRenderer(w.window, -1, 0);
     if (w.renderer == nullptr) {
-        why = std::string("SDL cannot open a window: ") + SDL_GetError();
+        why = std::string("SDL cannot open a window: ") + sdl->GetError();
         closeWindow();
         return false;
     }
-    SDL_StartTextInput();
+    sdl->StartTextInput();
     atexit(closeWindow);
     return true;
 }
 
 bool textureFits(int width, int height) {
     if (w.texture != nullptr && w.textureWidth == width && w.textureHeight == height) return true;
-    if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (w.texture != nullptr) sdl->DestroyTexture(w.texture);
+    w.texture = sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     w.textureWidth = width;
     w.textureHeight = height;
     return w.texture != nullptr;
@@ -120,23 +122,23 @@ void showWindow(const Machine& m) {
     int width = 0, height = 0;
     monitorSize(m, w.font, width, height);
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
+    sdl->GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
     ScreenRect place = fitFourByThree(outputWidth, outputHeight);
     // Larger than it is shown: drawn at the size shown. Smaller: SDL scales it up.
     if (place.width < width) width = place.width;
     if (place.height < height) height = place.height;
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    sdl->RenderClear(w.renderer);
     void* pixels = nullptr;
     int pitchBytes = 0;
     if (width > 0 && height > 0 && textureFits(width, height) &&
-        SDL_LockTexture(w.texture, nullptr, &pixels, &pitchBytes) == 0) {
+        sdl->LockTexture(w.texture, nullptr, &pixels, &pitchBytes) == 0) {
         drawMonitor(m, w.font, static_cast<uint32_t*>(pixels), pitchBytes / 4, width, height);
-        SDL_UnlockTexture(w.texture);
+        sdl->UnlockTexture(w.texture);
         SDL_Rect target = {place.x, place.y, place.width, place.height};
-        SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
+        sdl->RenderCopy(w.renderer, w.texture, nullptr, &target);
     }
-    SDL_RenderPresent(w.renderer);
+    sdl->RenderPresent(w.renderer);
 }
 
 void push(DisplayInput& input, KeyStroke key) {
@@ -156,7 +158,7 @@ void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
         return;
     }
     for (const SdlKey& k : sdlKeys) {
-        if (k.sdl == sym) {
+        if (k.code == sym) {
             push(input, k.key);
             return;
         }
@@ -197,9 +199,9 @@ void collectWindow(DisplayInput& input, int waitMs) {
     if (w.window == nullptr) return;
     SDL_Event event;
     if (waitMs > 0 && input.keys.empty() && !input.redraw) {
-        if (SDL_WaitEventTimeout(&event, waitMs)) take(event, input);
+        if (sdl->WaitEventTimeout(&event, waitMs)) take(event, input);
     }
-    while (SDL_PollEvent(&event)) take(event, input);
+    while (sdl->PollEvent(&event)) take(event, input);
 }
 
 bool keepNoText(const char*, size_t) { return false; }

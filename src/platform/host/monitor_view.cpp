@@ -53,12 +53,16 @@ void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) 
     height = image.height;
 }
 
+namespace {
+
 // Column x of a picture `from` pixels wide, drawn `to` pixels wide.
 std::vector<int> sourceColumns(int from, int to) {
     std::vector<int> columns(static_cast<size_t>(to));
     for (int x = 0; x < to; ++x) columns[x] = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * from / (2 * to));
     return columns;
 }
+
+}  // namespace
 
 void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height) {
     int fullWidth = 0, fullHeight = 0;
