@@ -45,17 +45,21 @@ def decoding_seconds(environment):
     fifo = os.path.join(folder, "trace")
     os.mkfifo(fifo)
     times = {}
+    # The program opens the trace once to check it and again for good; a writer of our own
+    # keeps the pipe from reading as ended in between, when lines written could be lost.
+    reading = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    keeping = os.open(fifo, os.O_WRONLY)
+    os.set_blocking(reading, True)
 
     def read_trace():
-        # The program opens the trace once to check it, then again for good: read to the end.
-        while "wait" not in times:
-            with open(fifo) as trace:
-                for line in trace:
-                    now = time.monotonic()
-                    if (line.startswith("vesamode") or line.startswith("setmode")) and "mode" not in times:
-                        times["mode"] = now
-                    if line.startswith("wait") and "wait" not in times:
-                        times["wait"] = now
+        with os.fdopen(reading) as trace:
+            for line in trace:
+                now = time.monotonic()
+                if (line.startswith("vesamode") or line.startswith("setmode")) and "mode" not in times:
+                    times["mode"] = now
+                if line.startswith("wait"):
+                    times["wait"] = now
+                    return
     reader = threading.Thread(target=read_trace, daemon=True)
     reader.start()
     env = dict(os.environ, GIFVIEW_KEYS="esc", GIFVIEW_TRACE=fifo, **environment)
@@ -63,6 +67,7 @@ def decoding_seconds(environment):
     process = subprocess.Popen([gifview, large], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.wait(timeout=120)
     reader.join(timeout=10)
+    os.close(keeping)
     os.unlink(fifo)
     os.rmdir(folder)
     return times["wait"] - times["mode"]
