@@ -1,6 +1,7 @@
 """What the window and terminal tests share: running the program with a deadline, reading
 its trace and snapshots, pictures as RGB arrays through ImageMagick."""
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -19,6 +20,24 @@ def skip_unless(*tools):
 
 class Failure(Exception):
     pass
+
+
+def start_xvfb(screen):
+    """A private X server with one screen of `screen` (WIDTHxHEIGHTxDEPTH): the server and
+    its display name, which comes back on a pipe once it is ready; None when it did not start."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 15)
+    number = os.read(read_end, 16).decode().strip() if ready else ""
+    os.close(read_end)
+    if not number:
+        server.kill()
+        server.wait()
+        return None
+    return server, ":" + number
 
 
 def check(condition, message):

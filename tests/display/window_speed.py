@@ -10,7 +10,6 @@ the mode set that starts the picture to the key wait after it. That leaves out w
 decoding: the start, the window's opening, the picture shown at the key wait, the end.
 """
 import os
-import select
 import subprocess
 import sys
 import tempfile
@@ -22,21 +21,8 @@ build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 gifview = os.path.join(build, "gifview")
 large = os.path.join(build, "display-speed-4000x3000.gif")
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 15)
-    number = os.read(read_end, 16).decode().strip() if ready else ""
-    os.close(read_end)
-    if not number:
-        server.kill()
-        sys.exit("window_speed.py: Xvfb did not start")
-    return server, ":" + number
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from display_helpers import start_xvfb  # noqa: E402
 
 
 def decoding_seconds(environment):
@@ -78,7 +64,10 @@ def main():
         print("Writing %s (once)..." % large)
         subprocess.run(["convert", "-size", "4000x3000", "-seed", "7", "plasma:red-blue", "+noise", "Gaussian",
                         "-colors", "256", large], check=True)
-    server, display = start_xvfb()
+    started = start_xvfb("1280x1024x24")
+    if started is None:
+        sys.exit("window_speed.py: Xvfb did not start")
+    server, display = started
     try:
         choices = [("none", {"GIFVIEW_DISPLAY": "none"}),
                    ("window (full screen)", {"GIFVIEW_DISPLAY": "window", "DISPLAY": display}),

@@ -6,33 +6,15 @@ end the run with status 0.
     window_tests.py GIFVIEW SAMPLES_DIR SEND_CLOSE
 """
 import os
-import select
 import subprocess
 import sys
 import time
 
-from display_helpers import (Failure, Run, check, differing, fit_four_by_three, has_wait, keys_in,
-                             picture, run_cases, skip_unless, trace_lines, wait_for, waits_in)
+from display_helpers import (SKIP, Failure, Run, check, differing, fit_four_by_three, has_wait,
+                             keys_in, picture, run_cases, skip_unless, start_xvfb, trace_lines,
+                             wait_for, waits_in)
 
 gifview, samples, send_close = sys.argv[1:4]
-
-
-def start_xvfb():
-    """A private X server; its display number comes back on a pipe once it is ready."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 15)
-    number = os.read(read_end, 16).decode().strip() if ready else ""
-    os.close(read_end)
-    if not number:
-        server.kill()
-        server.wait()
-        print("skipped: Xvfb did not start")
-        sys.exit(77)
-    return server, ":" + number
 
 
 def x(*command, timeout=15):
@@ -146,7 +128,11 @@ def close_window(window, run, folder):
 
 def main():
     skip_unless("Xvfb", "xdotool", "import", "convert")
-    server, display = start_xvfb()
+    started = start_xvfb("1024x768x24")
+    if started is None:
+        print("skipped: Xvfb did not start")
+        return SKIP
+    server, display = started
     os.environ["DISPLAY"] = display
     os.environ.pop("WAYLAND_DISPLAY", None)
     try:
