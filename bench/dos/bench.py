@@ -21,6 +21,8 @@ import sys
 from PIL import Image, ImageOps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "dos"))
+from dosbox_batch import write_batch, write_config  # noqa: E402
 
 TIMER_HZ = 1193182
 COUNTS_PER_TICK = 65536
@@ -89,34 +91,8 @@ def same_callback():
 
 
 def config(work, drive, cycles):
-    path = os.path.join(work, "bench.conf")
-    with open(path, "w") as f:
-        f.write(f"""[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-captures={os.path.join(work, "captures")}
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cputype=386
-cycles=fixed {cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "{drive}"
-c:
-CALL BENCH.BAT
-exit
-""")
-    return path
+    return write_config(os.path.join(work, "bench.conf"), drive, "svga_s3", "CALL BENCH.BAT",
+                        f"core=normal\ncputype=386\ncycles=fixed {cycles}", os.path.join(work, "captures"))
 
 
 def main():
@@ -155,8 +131,7 @@ def main():
                           f"DECODE.COM {file} > DEC{k}.TXT",
                           f"IF ERRORLEVEL 1 ECHO {k} >> FAILED.TXT",
                           f"STAMP.COM T.TXT decode{k}.{run}b"]
-    with open(os.path.join(drive, "BENCH.BAT"), "w", newline="\r\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_batch(drive, "BENCH.BAT", lines)
 
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(work, "home"))
     with open(os.path.join(work, "dosbox.log"), "wb") as log:

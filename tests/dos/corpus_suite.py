@@ -24,6 +24,9 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 LINUX_OUTCOMES = os.environ.get("GIFVIEW_LINUX_OUTCOMES",
@@ -90,35 +93,11 @@ class Batch:
             shutil.copy(os.path.join(corpus, files[n]), os.path.join(self.drive, "F", f"{n:04d}.GIF"))
 
     def config(self):
-        path = os.path.join(self.work, "corpus.conf")
-        with open(path, "w") as f:
-            f.write(f"""[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=dynamic
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "{self.drive}"
-c:
-CALL RUN.BAT
-exit
-""")
-        return path
+        return write_config(os.path.join(self.work, "corpus.conf"), self.drive, "svga_s3", "CALL RUN.BAT",
+                            "core=dynamic\ncycles=max")
 
     def levels(self):
-        path = os.path.join(self.drive, "LEVELS.TXT")
+        path = os.path.join(self.drive, LEVELS)
         marks = {}
         if os.path.exists(path):
             for line in open(path, errors="replace"):
@@ -131,14 +110,9 @@ exit
         lines = ["@ECHO OFF"]
         for n in todo:
             lines.append(f"REDIR2.COM E\\{n:04d}.TXT GIFVIEW.COM F\\{n:04d}.GIF < KEYS.TXT")
-            lines.append(f"IF ERRORLEVEL 1 ECHO {n} 1 >> LEVELS.TXT")
-            lines.append(f"IF ERRORLEVEL 2 ECHO {n} 2 >> LEVELS.TXT")
-            lines.append(f"IF NOT ERRORLEVEL 1 ECHO {n} 0 >> LEVELS.TXT")
-        with open(os.path.join(self.drive, "RUN.BAT"), "w", newline="\r\n") as f:
-            f.write("\n".join(lines) + "\n")
-        levels = os.path.join(self.drive, "LEVELS.TXT")
-        if os.path.exists(levels):
-            os.remove(levels)
+            lines += errorlevel_lines(n)
+        write_batch(self.drive, "RUN.BAT", lines)
+        levels = os.path.join(self.drive, LEVELS)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(self.work, "home"))
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             proc = subprocess.Popen(["dosbox", "-conf", self.config()], env=env,

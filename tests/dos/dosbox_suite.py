@@ -21,6 +21,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_pictures  # noqa: E402
+from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
 
 ESC = b"\x1b"
 SPACES = b" " * 16
@@ -135,34 +136,8 @@ class Suite:
                 f.write(keys)
 
     def config(self, machine, autoexec, extra=""):
-        path = os.path.join(self.work, f"{machine}.conf")
-        with open(path, "w") as f:
-            f.write(f"""[sdl]
-fullscreen=false
-output=surface
-{extra}
-[dosbox]
-machine={machine}
-captures={os.path.join(self.work, "captures")}
-memsize=16
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=dynamic
-cycles=fixed 250000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "{self.drive}"
-c:
-{autoexec}
-exit
-""")
-        return path
+        return write_config(os.path.join(self.work, f"{machine}.conf"), self.drive, machine, autoexec,
+                            "core=dynamic\ncycles=fixed 250000", os.path.join(self.work, "captures"), extra)
 
     def dosbox(self, config, env_extra):
         env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
@@ -191,18 +166,10 @@ exit
             for i, (_, _, limit, arguments, keys, _, _) in mine:
                 if not limit:
                     lines.append(f"GIFVIEW.COM {arguments} < {keys}".replace("  ", " "))
-                    lines.append(f"IF ERRORLEVEL 1 ECHO {i} D1 >> LEVELS.TXT")
-                    lines.append(f"IF ERRORLEVEL 2 ECHO {i} D2 >> LEVELS.TXT")
-                    lines.append(f"IF NOT ERRORLEVEL 1 ECHO {i} D0 >> LEVELS.TXT")
+                    lines += errorlevel_lines(i, "D")
                 lines.append(f"REDIR2.COM {limit} E{i}.TXT GIFVIEW.COM {arguments} < {keys}")
-                lines.append(f"IF ERRORLEVEL 1 ECHO {i} R1 >> LEVELS.TXT")
-                lines.append(f"IF ERRORLEVEL 2 ECHO {i} R2 >> LEVELS.TXT")
-                lines.append(f"IF NOT ERRORLEVEL 1 ECHO {i} R0 >> LEVELS.TXT")
-            with open(os.path.join(self.drive, "RUN.BAT"), "w", newline="\r\n") as f:
-                f.write("\n".join(lines) + "\n")
-            levels = os.path.join(self.drive, "LEVELS.TXT")
-            if os.path.exists(levels):
-                os.remove(levels)
+                lines += errorlevel_lines(i, "R")
+            write_batch(self.drive, "RUN.BAT", lines)
             proc = self.dosbox(self.config(machine, "CALL RUN.BAT"), {"SDL_VIDEODRIVER": "dummy"})
             try:
                 proc.wait(timeout=RUN_TIMEOUT_S)
@@ -210,6 +177,7 @@ exit
                 proc.kill()
                 proc.wait()
             marks = set()
+            levels = os.path.join(self.drive, LEVELS)
             if os.path.exists(levels):
                 with open(levels) as f:
                     marks = {tuple(line.split()) for line in f if line.strip()}
