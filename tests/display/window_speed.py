@@ -22,7 +22,7 @@ runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 gifview = os.path.join(build, "gifview")
 large = os.path.join(build, "display-speed-4000x3000.gif")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display_helpers import start_xvfb  # noqa: E402
+from display_helpers import start_xvfb, stop_xvfb  # noqa: E402
 
 
 def decoding_seconds(environment):
@@ -82,8 +82,7 @@ def main():
         for name, _ in choices:
             print("%-28s %6.1f ms   ratio %.2f" % (name + ":", best[name] * 1000, best[name] / best["none"]))
     finally:
-        server.kill()
-        server.wait()
+        stop_xvfb(server)
 
 
 if __name__ == "__main__":

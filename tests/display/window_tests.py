@@ -11,10 +11,11 @@ import sys
 import time
 
 from display_helpers import (SKIP, Failure, Run, check, differing, fit_four_by_three, has_wait,
-                             keys_in, picture, run_cases, skip_unless, start_xvfb, trace_lines,
-                             wait_for, waits_in)
+                             keys_in, picture, run_cases, skip_unless, start_xvfb, stop_xvfb,
+                             trace_lines, wait_for, waits_in, xvfb_messages)
 
 gifview, samples, send_close = sys.argv[1:4]
+xvfb = None  # the test's X server, once started
 
 
 def x(*command, timeout=15):
@@ -32,8 +33,9 @@ def window_of(run):
     except Failure as failure:
         # What the X server holds, to tell a window that never came from one that is elsewhere.
         search = x("xdotool", "search", "--name", ".")
-        raise Failure("%s (xdotool: status %d, %d windows, %s)" % (
-            failure, search.returncode, len(search.stdout.split()), search.stderr.strip() or "no error"))
+        raise Failure("%s (xdotool: status %d, %d windows, %s; Xvfb: %s)" % (
+            failure, search.returncode, len(search.stdout.split()), search.stderr.strip() or "no error",
+            xvfb_messages(xvfb) or "nothing"))
 
 
 def screenshot(window, folder):
@@ -133,6 +135,8 @@ def main():
         print("skipped: Xvfb did not start")
         return SKIP
     server, display = started
+    global xvfb
+    xvfb = server
     os.environ["DISPLAY"] = display
     os.environ.pop("WAYLAND_DISPLAY", None)
     try:
@@ -153,8 +157,7 @@ def main():
         ]
         return run_cases(cases)
     finally:
-        server.kill()
-        server.wait()
+        stop_xvfb(server)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,10 @@
 
 namespace {
 
+// A text screen with no font to draw it: black, the size of the VGA's 640x400 text picture.
+constexpr int blankWidth = 640;
+constexpr int blankHeight = 400;
+
 bool packedThroughDac(const Machine& m) {
     return m.screen.kind == ScreenKind::packed && m.hasVgaRegisters() && m.screen.bitsPerPixel == 8;
 }
@@ -39,22 +43,6 @@ uint32_t packedColour(const uint8_t* rgb) {
     return (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
 }
 
-}  // namespace
-
-void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) {
-    if (m.screen.kind != ScreenKind::text) {
-        width = m.screen.width;
-        height = m.screen.height;
-        return;
-    }
-    RgbImage image;
-    monitorPicture(m, font, image);
-    width = image.width;
-    height = image.height;
-}
-
-namespace {
-
 // Column x of a picture `from` pixels wide, drawn `to` pixels wide.
 std::vector<int> sourceColumns(int from, int to) {
     std::vector<int> columns(static_cast<size_t>(to));
@@ -64,12 +52,22 @@ std::vector<int> sourceColumns(int from, int to) {
 
 }  // namespace
 
+void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) {
+    if (m.screen.kind != ScreenKind::text) {
+        width = m.screen.width;
+        height = m.screen.height;
+    } else if (font.loaded()) {
+        textScreenPixels(m, font, width, height);
+    } else {
+        width = blankWidth;
+        height = blankHeight;
+    }
+}
+
 void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height) {
-    int fullWidth = 0, fullHeight = 0;
-    monitorSize(m, font, fullWidth, fullHeight);
-    std::vector<int> columns = sourceColumns(fullWidth, width);
-    std::vector<int> rows = sourceColumns(fullHeight, height);
     if (packedThroughDac(m)) {
+        std::vector<int> columns = sourceColumns(m.screen.width, width);
+        std::vector<int> rows = sourceColumns(m.screen.height, height);
         uint32_t table[dacEntryCount];
         for (int i = 0; i < dacEntryCount; ++i) {
             const DacColour& c = m.dac.entries[i];
@@ -85,6 +83,8 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
     }
     RgbImage image;
     monitorPicture(m, font, image);
+    std::vector<int> columns = sourceColumns(image.width, width);
+    std::vector<int> rows = sourceColumns(image.height, height);
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = &image.pixels[static_cast<size_t>(rows[y]) * image.width * 3];
         uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
@@ -100,8 +100,8 @@ void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
     } else if (font.loaded()) {
         renderTextScreen(m, font, image);
     } else {
-        image.width = 640;
-        image.height = 400;
+        image.width = blankWidth;
+        image.height = blankHeight;
         image.pixels.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
     }
 }

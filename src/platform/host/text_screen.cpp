@@ -161,12 +161,17 @@ TextCell textCellAt(const Machine& m, int row, int column) {
     return cell;
 }
 
+void textScreenPixels(const Machine& m, const PcFont& font, int& width, int& height) {
+    TextScreenSize size = textScreenSize(m);
+    width = size.columns * (m.hasVgaRegisters() ? cellWidthVga : font.width);
+    height = size.rows * font.height;
+}
+
 void renderTextScreen(const Machine& m, const PcFont& font, RgbImage& image) {
     TextScreenSize size = textScreenSize(m);
     int cellWidth = m.hasVgaRegisters() ? cellWidthVga : font.width;
     int cellHeight = font.height;
-    image.width = size.columns * cellWidth;
-    image.height = size.rows * cellHeight;
+    textScreenPixels(m, font, image.width, image.height);
     image.pixels.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
     int cursorRow = 0, cursorColumn = 0;
     textCursor(m, cursorRow, cursorColumn);

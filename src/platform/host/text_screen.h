@@ -36,6 +36,8 @@ void textCursor(const Machine& m, int& row, int& column);
 // The text screen in pixels, as a VGA shows it: nine-dot character cells (the box-drawing
 // characters C0h-DFh repeat their eighth column in the ninth), an underline cursor.
 void renderTextScreen(const Machine& m, const PcFont& font, RgbImage& image);
+// The size of that picture, without drawing it.
+void textScreenPixels(const Machine& m, const PcFont& font, int& width, int& height);
 
 // Code page 437, the PC's character set, and Unicode.
 uint16_t unicodeOfPcCharacter(uint8_t character);
