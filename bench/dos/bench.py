@@ -73,23 +73,6 @@ def make_pictures(folder):
     return made
 
 
-def callback_text(path):
-    """The file's ByteSource, catchByte and readBytes, without comments."""
-    lines = open(path).read().splitlines()
-    pieces = []
-    for opening in ("struct ByteSource {", "void catchByte(", "int readBytes("):
-        first = next(i for i, line in enumerate(lines) if line.startswith(opening))
-        last = next(i for i in range(first, len(lines)) if lines[i] in ("}", "};"))
-        pieces += [line.split("//")[0].rstrip() for line in lines[first:last + 1]]
-    return "\n".join(pieces)
-
-
-def same_callback():
-    root = os.path.dirname(os.path.dirname(HERE))
-    return callback_text(os.path.join(root, "src", "viewer", "gif_viewer.cpp")) == \
-        callback_text(os.path.join(HERE, "decode_only.cpp"))
-
-
 def config(work, drive, cycles):
     return write_config(os.path.join(work, "bench.conf"), drive, "svga_s3", "CALL BENCH.BAT",
                         f"core=normal\ncputype=386\ncycles=fixed {cycles}", os.path.join(work, "captures"))
@@ -101,11 +84,6 @@ def main():
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--cycles", type=int, default=20000)
     args = parser.parse_args()
-    if not same_callback():
-        print("bench: the viewer's read callback (ByteSource, catchByte, readBytes in "
-              "src/viewer/gif_viewer.cpp) is no longer the one in bench/dos/decode_only.cpp; "
-              "copy it over", file=sys.stderr)
-        return 2
     dos = os.path.join(os.path.abspath(args.build), "dos")
     work = os.path.join(os.path.abspath(args.build), "bench-dos")
     drive = os.path.join(work, "c")

@@ -9,53 +9,11 @@
 #include <stdint.h>
 
 #include "../../src/platform/platform.h"
+#include "../../src/viewer/byte_source.h"
 
 namespace {
 
 constexpr int chunkPixels = 1024;
-constexpr uint32_t screenFlagsPosition = 10;
-
-// A copy of the viewer's ByteSource, catchByte and readBytes, kept word for word (bench.py
-// compares them with the viewer's before it runs).
-struct ByteSource {
-    int16_t handle;
-    uint32_t position;  // of the next byte giflib takes
-    uint32_t imageFlagsPosition;
-    uint8_t screenFlags;
-    uint8_t imageFlags;
-    uint16_t buffered;
-    uint16_t next;
-    uint8_t buffer[512];
-};
-
-// Takes the byte at `wanted` if it lies among the n bytes from the source's position.
-void catchByte(const ByteSource& source, const uint8_t* bytes, uint16_t n, uint32_t wanted,
-               uint8_t& flags) {
-    uint32_t at = wanted - source.position;
-    if (at < n) flags = bytes[at];
-}
-
-int readBytes(GifFileType* gif, GifByteType* bytes, int count) {
-    ByteSource& source = *static_cast<ByteSource*>(gif->UserData);
-    int done = 0;
-    while (done < count) {
-        if (source.next == source.buffered) {
-            int32_t got = platformReadFile(source.handle, source.buffer, sizeof source.buffer);
-            if (got <= 0) break;
-            source.buffered = static_cast<uint16_t>(got);
-            source.next = 0;
-        }
-        uint16_t n = static_cast<uint16_t>(source.buffered - source.next);
-        if (n > count - done) n = static_cast<uint16_t>(count - done);
-        memcpy(bytes + done, source.buffer + source.next, n);
-        catchByte(source, bytes + done, n, screenFlagsPosition, source.screenFlags);
-        catchByte(source, bytes + done, n, source.imageFlagsPosition, source.imageFlags);
-        source.position += n;
-        source.next = static_cast<uint16_t>(source.next + n);
-        done += n;
-    }
-    return done;
-}
 
 GifPixelType pixels[chunkPixels];
 
@@ -65,7 +23,7 @@ bool decodeImages(GifFileType* gif, ByteSource& source) {
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
         switch (type) {
             case IMAGE_DESC_RECORD_TYPE: {
-                source.imageFlagsPosition = source.position + 8;
+                expectImageFlags(source);
                 if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
                 GifFreeSavedImages(gif);
                 gif->ImageCount = 0;
@@ -98,12 +56,7 @@ bool decodeImages(GifFileType* gif, ByteSource& source) {
 
 bool decodeFile(const char* name) {
     ByteSource source;
-    source.handle = platformOpenFile(name);
-    source.position = 0;
-    source.imageFlagsPosition = 0xFFFFFFFFu;
-    source.screenFlags = source.imageFlags = 0;
-    source.buffered = source.next = 0;
-    if (source.handle < 0) return false;
+    if (!openByteSource(source, name)) return false;
     int error = 0;
     GifFileType* gif = DGifOpen(&source, readBytes, &error);
     bool ok = gif != nullptr && decodeImages(gif, source);

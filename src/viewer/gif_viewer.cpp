@@ -7,26 +7,11 @@
 #include "../display/planar.h"
 #include "../display/screen.h"
 #include "../display/video_memory.h"
-
-// The file as giflib reads it. giflib keeps no size field for a colour table that is absent,
-// so the flags bytes of the screen and image descriptors are caught here as they go past.
-// giflib asks for a few bytes at a time; the file is read in blocks, one system call each.
-struct ByteSource {
-    int16_t handle;
-    uint32_t position;  // of the next byte giflib takes
-    uint32_t imageFlagsPosition;
-    uint8_t screenFlags;
-    uint8_t imageFlags;
-    uint16_t buffered;
-    uint16_t next;
-    uint8_t buffer[512];
-};
+#include "byte_source.h"
 
 namespace {
 
 constexpr int16_t chunkPixels = 1024;
-constexpr uint32_t screenFlagsPosition = 10;  // signature 6, width 2, height 2
-constexpr uint32_t imageFlagsDistance = 8;    // left, top, width, height after the ','
 constexpr uint8_t sizeFieldMask = 0x07;
 // GIF positions and sizes run to 65535, their sums to 131070; the screen coordinates of the
 // display are 16-bit signed. Edges past the largest of them are kept at it: such a picture is
@@ -39,34 +24,6 @@ const int16_t interlaceStep[4] = {8, 8, 4, 2};
 typedef void (*RowStarter)(int16_t row, int16_t column);
 typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
 
-// Takes the byte at `wanted` if it lies among the n bytes from the source's position.
-void catchByte(const ByteSource& source, const uint8_t* bytes, uint16_t n, uint32_t wanted,
-               uint8_t& flags) {
-    uint32_t at = wanted - source.position;
-    if (at < n) flags = bytes[at];
-}
-
-int readBytes(GifFileType* gif, GifByteType* bytes, int count) {
-    ByteSource& source = *static_cast<ByteSource*>(gif->UserData);
-    int done = 0;
-    while (done < count) {
-        if (source.next == source.buffered) {
-            int32_t got = platformReadFile(source.handle, source.buffer, sizeof source.buffer);
-            if (got <= 0) break;
-            source.buffered = static_cast<uint16_t>(got);
-            source.next = 0;
-        }
-        uint16_t n = static_cast<uint16_t>(source.buffered - source.next);
-        if (n > count - done) n = static_cast<uint16_t>(count - done);
-        memcpy(bytes + done, source.buffer + source.next, n);
-        catchByte(source, bytes + done, n, screenFlagsPosition, source.screenFlags);
-        catchByte(source, bytes + done, n, source.imageFlagsPosition, source.imageFlags);
-        source.position += n;
-        source.next = static_cast<uint16_t>(source.next + n);
-        done += n;
-    }
-    return done;
-}
 
 int16_t bitsOf(uint8_t flags) { return static_cast<int16_t>((flags & sizeFieldMask) + 1); }
 
@@ -114,12 +71,7 @@ GifViewer::GifViewer(const char* name)
       imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
       fileName(copyName(name)) {
     ByteSource source;
-    source.handle = platformOpenFile(name);
-    source.position = 0;
-    source.imageFlagsPosition = 0xFFFFFFFFu;
-    source.screenFlags = source.imageFlags = 0;
-    source.buffered = source.next = 0;
-    if (source.handle < 0) return;
+    if (!openByteSource(source, name)) return;
     int error = 0;
     gif = DGifOpen(&source, readBytes, &error);
     if (gif == nullptr) {
@@ -141,7 +93,7 @@ int16_t GifViewer::readRecords(ByteSource& source) {
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return 0;
         switch (type) {
             case IMAGE_DESC_RECORD_TYPE:
-                source.imageFlagsPosition = source.position + imageFlagsDistance;
+                expectImageFlags(source);
                 if (!showImage(source)) return 0;
                 break;
             case EXTENSION_RECORD_TYPE:
