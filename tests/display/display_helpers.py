@@ -1,7 +1,6 @@
 """What the window and terminal tests share: running the program with a deadline, reading
 its trace and snapshots, pictures as RGB arrays through ImageMagick."""
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -20,42 +19,6 @@ def skip_unless(*tools):
 
 class Failure(Exception):
     pass
-
-
-def start_xvfb(screen):
-    """A private X server with one screen of `screen` (WIDTHxHEIGHTxDEPTH): the server and
-    its display name, which comes back on a pipe once it is ready; None when it did not start."""
-    read_end, write_end = os.pipe()
-    # The server's own messages are kept for a failure to show.
-    log = tempfile.NamedTemporaryFile(prefix="gifview-xvfb-", suffix=".log", delete=False)
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=log, stderr=log)
-    log.close()
-    server.log_path = log.name
-    os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 15)
-    number = os.read(read_end, 16).decode().strip() if ready else ""
-    os.close(read_end)
-    if not number:
-        stop_xvfb(server)
-        return None
-    return server, ":" + number
-
-
-def stop_xvfb(server):
-    server.terminate()
-    try:
-        server.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
-    os.unlink(server.log_path)
-
-
-def xvfb_messages(server):
-    with open(server.log_path, errors="replace") as log:
-        return " | ".join(line.strip() for line in log if line.strip())[-600:]
 
 
 def check(condition, message):

@@ -22,7 +22,7 @@ runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 gifview = os.path.join(build, "gifview")
 large = os.path.join(build, "display-speed-4000x3000.gif")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display_helpers import start_xvfb, stop_xvfb  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 
 def decoding_seconds(environment):

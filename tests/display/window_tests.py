@@ -11,8 +11,9 @@ import sys
 import time
 
 from display_helpers import (SKIP, Failure, Run, check, differing, fit_four_by_three, has_wait,
-                             keys_in, picture, run_cases, skip_unless, start_xvfb, stop_xvfb,
-                             trace_lines, wait_for, waits_in, xvfb_messages)
+                             keys_in, picture, run_cases, skip_unless, trace_lines, wait_for,
+                             waits_in)
+from xvfb import start_xvfb, stop_xvfb, xvfb_messages
 
 gifview, samples, send_close = sys.argv[1:4]
 xvfb = None  # the test's X server, once started

@@ -20,8 +20,10 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(1, os.path.join(HERE, "..", "display"))
 import make_pictures  # noqa: E402
 from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 ESC = b"\x1b"
 SPACES = b" " * 16
@@ -407,26 +409,6 @@ def compare(dos, linux):
             f"model {linux.getpixel((x, y))}")
 
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 30
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        proc.kill()
-        return None, None
-    return proc, ":" + number.decode().strip()
-
-
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     only = sys.argv[2] if len(sys.argv) > 2 else "all"
@@ -436,15 +418,15 @@ def main():
         suite.run_heap()
         suite.run_messages()
     if only in ("all", "screenshots"):
-        xvfb, display = start_xvfb()
-        if xvfb is None:
+        started = start_xvfb("1600x1200x24")
+        if started is None:
             suite.check("screenshots", "Xvfb did not start")
         else:
+            server, display = started
             try:
                 suite.run_screenshots(display)
             finally:
-                xvfb.terminate()
-                xvfb.wait()
+                stop_xvfb(server)
     print(f"{suite.passed} passed, {suite.failed} failed")
     return 1 if suite.failed else 0
 
