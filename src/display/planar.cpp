@@ -26,24 +26,38 @@ void startRowPlanar(int16_t row, int16_t column) {
               graphicsWord(GraphicsRegister::GraphicsMode, graphicsWriteMode2));
 }
 
+// The cursor's fields are worked on as locals, kept in registers across the port and memory
+// calls, and stored back once.
 void putPixelsPlanar(const uint8_t* pixels, int16_t count) {
     RowCursor& c = rowCursor;
-    uint16_t screenHeight = static_cast<uint16_t>(activeScreen.screenHeight);
+    if (c.row >= static_cast<uint16_t>(activeScreen.screenHeight)) return;
     uint16_t screenWidth = static_cast<uint16_t>(activeScreen.screenWidth);
+    uint16_t column = c.column;
+    FarPointer pointer = c.pointer;
+    uint32_t linearOffset = c.linearOffset;
+    uint16_t bytesLeft = c.bytesLeft;
+    uint16_t bitMask = c.bitMask;
     for (int16_t i = 0; i < count; ++i) {
-        if (c.row >= screenHeight) continue;
-        if (c.column++ >= screenWidth) continue;
-        if (c.bytesLeft == 0) c.pointer = videoAddress(c.linearOffset, c.bytesLeft);
+        if (column++ >= screenWidth) continue;
+        if (bytesLeft == 0) {
+            pointer = videoAddress(linearOffset, c.bytesLeft);
+            bytesLeft = c.bytesLeft;
+        }
         portOut16(VgaPort::graphicsIndex,
-                  static_cast<uint16_t>(c.bitMask + static_cast<uint8_t>(GraphicsRegister::BitMask)));
-        c.latchByte = farReadByte(c.pointer);
-        farWriteByte(c.pointer, pixels[i]);
-        c.bitMask = static_cast<uint16_t>(c.bitMask >> 1);
-        if (c.bitMask < rightmostPixel) {
-            c.bitMask = leftmostPixel;
-            ++c.pointer.offset;
-            ++c.linearOffset;
-            --c.bytesLeft;
+                  static_cast<uint16_t>(bitMask + static_cast<uint8_t>(GraphicsRegister::BitMask)));
+        c.latchByte = farReadByte(pointer);
+        farWriteByte(pointer, pixels[i]);
+        bitMask = static_cast<uint16_t>(bitMask >> 1);
+        if (bitMask < rightmostPixel) {
+            bitMask = leftmostPixel;
+            ++pointer.offset;
+            ++linearOffset;
+            --bytesLeft;
         }
     }
+    c.column = column;
+    c.pointer = pointer;
+    c.linearOffset = linearOffset;
+    c.bytesLeft = bytesLeft;
+    c.bitMask = bitMask;
 }

@@ -27,6 +27,13 @@ void portOut8(Machine& m, uint16_t port, uint8_t value) {
     }
 }
 
+// Two byte outputs, low byte first; out of line, so that the planar writer's case below
+// stays a few instructions.
+[[gnu::noinline]] void portOutPair(Machine& m, uint16_t port, uint16_t value) {
+    portOut8(m, port, static_cast<uint8_t>(value));
+    portOut8(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
 }  // namespace
 
 void portOut16(uint16_t port, uint16_t value) {
@@ -37,6 +44,5 @@ void portOut16(uint16_t port, uint16_t value) {
         m.graphics.writeData(static_cast<uint8_t>(value >> 8));
         return;
     }
-    portOut8(m, port, static_cast<uint8_t>(value));
-    portOut8(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    portOutPair(m, port, value);
 }

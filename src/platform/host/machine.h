@@ -35,6 +35,15 @@ struct VideoWindow {
     uint16_t position = 0;
 };
 
+// A window as address decoding uses it, worked out once per change of the window rather than
+// at every access: the CPU addresses it covers for one kind of access and the adapter address
+// of its first byte.
+struct WindowRoute {
+    uint32_t start = 0;
+    uint32_t reachBytes = 0;  // 0 when the window is absent or refuses this access
+    uint32_t base = 0;
+};
+
 struct WindowFunctionCalls {
     uint32_t performed = 0;  // calls to the BIOS's window function that moved a window
     uint32_t refused = 0;    // calls to it that the BIOS refused (no such window, too far)
@@ -64,6 +73,9 @@ struct Machine {
     uint16_t mode = 3;  // the BIOS mode, or the VESA mode number after 4F02h
     ScreenLayout screen;
     VideoWindow windows[2];
+    // Derived from the windows by routeWindows(), which every change of them calls.
+    WindowRoute readRoutes[2];
+    WindowRoute writeRoutes[2];
     // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
     // next mode set, when the block may be gone.
     const uint8_t* controllerBlock = nullptr;

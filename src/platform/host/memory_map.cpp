@@ -18,16 +18,22 @@ bool inside(uint32_t linear, uint32_t start, uint32_t size) {
     return linear >= start && linear - start < size;
 }
 
-// The adapter address a window gives for this CPU address, if a window with these
-// attribute bits covers it.
-bool throughWindow(const Machine& m, uint32_t linear, uint8_t access, uint32_t& address) {
+WindowRoute routeFor(const VideoWindow& window, uint8_t access) {
     uint8_t needed = Vbe::windowExists | access;
-    for (const VideoWindow& window : m.windows) {
-        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
-        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
-        // Memory sizes are powers of two up to 4 GB, so 32-bit arithmetic wraps as the mask does.
-        uint32_t base = static_cast<uint32_t>(window.position) * window.granularityBytes;
-        address = (base + (linear - start)) & m.memory.addressMask();
+    if ((window.attributes & needed) != needed) return {};
+    // Memory sizes are powers of two up to 4 GB, so 32-bit arithmetic wraps as the mask does.
+    return {static_cast<uint32_t>(window.segment) << 4, window.reachBytes,
+            static_cast<uint32_t>(window.position) * window.granularityBytes};
+}
+
+// The adapter address a window gives for this CPU address, if a window open to this access
+// covers it. Below its start the difference wraps past any reach.
+bool throughWindow(const Machine& m, const WindowRoute (&routes)[2], uint32_t linear,
+                   uint32_t& address) {
+    for (const WindowRoute& route : routes) {
+        uint32_t within = linear - route.start;
+        if (within >= route.reachBytes) continue;
+        address = (route.base + within) & m.memory.addressMask();
         return true;
     }
     return false;
@@ -50,21 +56,32 @@ uint8_t otherByte(const Machine& m, uint32_t linear) {
 
 }  // namespace
 
+void routeWindows(Machine& m) {
+    for (int w = 0; w < 2; ++w) {
+        m.readRoutes[w] = routeFor(m.windows[w], Vbe::windowReadable);
+        m.writeRoutes[w] = routeFor(m.windows[w], Vbe::windowWritable);
+    }
+}
+
 uint32_t linearAddress(FarPointer address) {
     return ((static_cast<uint32_t>(address.segment) << 4) + address.offset) & 0xFFFFF;
 }
 
-uint8_t cpuReadByte(Machine& m, uint32_t linear) {
+namespace {
+
+// The far memory functions below take these inline: the planar writer reads and writes
+// video memory once each for every pixel.
+[[gnu::always_inline]] inline uint8_t readByte(Machine& m, uint32_t linear) {
     uint32_t address = 0;
-    if (throughWindow(m, linear, Vbe::windowReadable, address)) {
+    if (throughWindow(m, m.readRoutes, linear, address)) {
         return m.memory.cpuRead(address, m.addressing(), m.graphics);
     }
     return otherByte(m, linear);
 }
 
-void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
+[[gnu::always_inline]] inline void writeByte(Machine& m, uint32_t linear, uint8_t value) {
     uint32_t address = 0;
-    if (throughWindow(m, linear, Vbe::windowWritable, address)) {
+    if (throughWindow(m, m.writeRoutes, linear, address)) {
         m.memory.cpuWrite(address, value, m.addressing(), m.sequencer, m.graphics);
     } else if (inside(linear, biosDataStart, sizeof m.biosData)) {
         m.biosData[linear - biosDataStart] = value;
@@ -73,9 +90,15 @@ void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
     }
 }
 
+}  // namespace
+
+uint8_t cpuReadByte(Machine& m, uint32_t linear) { return readByte(m, linear); }
+
+void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) { writeByte(m, linear, value); }
+
 uint8_t peekByte(const Machine& m, uint32_t linear) {
     uint32_t address = 0;
-    if (throughWindow(m, linear, Vbe::windowReadable, address)) {
+    if (throughWindow(m, m.readRoutes, linear, address)) {
         if (m.addressing() == Addressing::chain4) return m.memory.peekLinear(address);
         return m.memory.peekPlane(m.graphics.readMap(), address);
     }
@@ -83,10 +106,10 @@ uint8_t peekByte(const Machine& m, uint32_t linear) {
 }
 
 // The far memory functions of the seam. Offsets wrap within their segment as on the CPU.
-uint8_t farReadByte(FarPointer address) { return cpuReadByte(machine(), linearAddress(address)); }
+uint8_t farReadByte(FarPointer address) { return readByte(machine(), linearAddress(address)); }
 
 void farWriteByte(FarPointer address, uint8_t value) {
-    cpuWriteByte(machine(), linearAddress(address), value);
+    writeByte(machine(), linearAddress(address), value);
 }
 
 namespace {
@@ -111,7 +134,7 @@ uint32_t blockReach(const Machine& m, FarPointer destination, uint32_t count, ui
         !m.graphics.passesBytesThrough()) {
         return 0;
     }
-    if (!throughWindow(m, linearAddress(destination), Vbe::windowWritable, address)) return 0;
+    if (!throughWindow(m, m.writeRoutes, linearAddress(destination), address)) return 0;
     return windowReach(m, destination, count);
 }
 
@@ -155,7 +178,7 @@ void farFill(FarPointer destination, uint8_t value, uint16_t count) {
     Machine& m = machine();
     uint32_t address = 0;
     if (count > 0 && fillsFromSetReset(m) &&
-        throughWindow(m, linearAddress(destination), Vbe::windowWritable, address) &&
+        throughWindow(m, m.writeRoutes, linearAddress(destination), address) &&
         windowReach(m, destination, count) == count) {
         PlaneBytes planes{};
         for (int p = 0; p < planeCount; ++p) planes.plane[p] = ((m.graphics.setReset() >> p) & 1) ? 0xFF : 0x00;

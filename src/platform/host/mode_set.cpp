@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "default_palettes.h"
+#include "memory_map.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     m.screen = setup.screen;
     m.windows[0] = setup.windowA;
     m.windows[1] = setup.windowB;
+    routeWindows(m);
     m.controllerBlock = nullptr;
     resetSequencer(m.sequencer, setup);
     resetGraphics(m.graphics, setup);

@@ -9,6 +9,7 @@
 #include "display/video_bios.h"
 
 #include "machine.h"
+#include "memory_map.h"
 #include "mode_set.h"
 #include "trace.h"
 
@@ -79,6 +80,7 @@ bool moveWindow(Machine& m, uint8_t window, uint16_t position) {
     VideoWindow& target = m.windows[window];
     if (static_cast<uint64_t>(kept) * target.granularityBytes >= m.memory.totalBytes()) return false;
     target.position = kept;
+    routeWindows(m);
     traceLine("window " + std::to_string(window) + " " + std::to_string(kept));
     return true;
 }

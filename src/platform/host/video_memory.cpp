@@ -40,8 +40,8 @@ PlaneBytes VideoMemory::loadLatches(uint32_t offset) {
     return latches_;
 }
 
-uint8_t VideoMemory::cpuRead(uint32_t address, Addressing addressing,
-                             const GraphicsController& graphics) {
+uint8_t VideoMemory::cpuReadOther(uint32_t address, Addressing addressing,
+                                  const GraphicsController& graphics) {
     if (addressing == Addressing::chain4) {
         return loadLatches(address >> 2).plane[address & 3];
     }
@@ -50,14 +50,10 @@ uint8_t VideoMemory::cpuRead(uint32_t address, Addressing addressing,
     return latches.plane[graphics.readMap()];
 }
 
-void VideoMemory::cpuWrite(uint32_t address, uint8_t value, Addressing addressing,
-                           const Sequencer& sequencer, const GraphicsController& graphics) {
+void VideoMemory::cpuWriteOther(uint32_t address, uint8_t value, Addressing addressing,
+                                const Sequencer& sequencer, const GraphicsController& graphics) {
     written_ = true;
     uint8_t planes = sequencer.mapMask();
-    if (addressing == Addressing::planar && graphics.writeMode() == 2 && graphics.function() == 0) {
-        writeMode2(address, value, planes, graphics.bitMask());
-        return;
-    }
     uint32_t offset = address;
     if (addressing == Addressing::chain4) {
         planes &= static_cast<uint8_t>(1u << (address & 3));
@@ -103,39 +99,7 @@ void VideoMemory::fillPlanarBlock(uint32_t offset, const PlaneBytes& planes, uin
     }
 }
 
-namespace {
-
-// Byte p of the word for plane p, as the planes of one offset lie in memory.
-uint32_t planeBytesFromBits(uint8_t bits) {
-    uint32_t word = 0;
-    for (int p = 0; p < planeCount; ++p) {
-        if (((bits >> p) & 1) != 0) word |= 0xFFu << (8 * p);
-    }
-    return word;
-}
-
-struct PlaneWordTable {
-    uint32_t words[16];
-    PlaneWordTable() {
-        for (uint8_t bits = 0; bits < 16; ++bits) words[bits] = planeBytesFromBits(bits);
-    }
+const uint32_t VideoMemory::planeWords[16] = {
+    0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+    0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
-
-const PlaneWordTable planeWords;
-
-}  // namespace
-
-// Write mode 2 with the replace function, the planar writer's every pixel: colour bit p fills
-// plane p's byte, the Bit Mask picks the pixels it reaches, the latches give the others and
-// the Map Mask the planes written. All four planes at once, as one word.
-void VideoMemory::writeMode2(uint32_t offset, uint8_t colour, uint8_t mapMask, uint8_t bitMask) {
-    uint8_t* group = &bytes_[(offset * planeCount) & addressMask()];
-    uint32_t latches, old;
-    std::memcpy(&latches, latches_.plane, sizeof latches);
-    std::memcpy(&old, group, sizeof old);
-    uint32_t bits = bitMask * 0x01010101u;
-    uint32_t result = (planeWords.words[colour & 0x0F] & bits) | (latches & ~bits);
-    uint32_t enabled = planeWords.words[mapMask & 0x0F];
-    uint32_t updated = (old & ~enabled) | (result & enabled);
-    std::memcpy(group, &updated, sizeof updated);
-}
