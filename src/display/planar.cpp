@@ -40,8 +40,9 @@ void putPixelsPlanar(const uint8_t* pixels, int16_t count) {
     for (int16_t i = 0; i < count; ++i) {
         if (column++ >= screenWidth) continue;
         if (bytesLeft == 0) {
-            pointer = videoAddress(linearOffset, c.bytesLeft);
-            bytesLeft = c.bytesLeft;
+            uint16_t left;  // not bytesLeft itself, whose address would keep it out of a register
+            pointer = videoAddress(linearOffset, left);
+            bytesLeft = left;
         }
         portOut16(VgaPort::graphicsIndex,
                   static_cast<uint16_t>(bitMask + static_cast<uint8_t>(GraphicsRegister::BitMask)));

@@ -117,11 +117,10 @@ namespace {
 // Bytes from this CPU address that lie in one writable window and one segment.
 uint32_t windowReach(const Machine& m, FarPointer destination, uint32_t count) {
     uint32_t linear = linearAddress(destination);
-    for (const VideoWindow& window : m.windows) {
-        uint32_t start = static_cast<uint32_t>(window.segment) << 4;
-        uint8_t needed = Vbe::windowExists | Vbe::windowWritable;
-        if ((window.attributes & needed) != needed || !inside(linear, start, window.reachBytes)) continue;
-        return std::min({count, window.reachBytes - (linear - start), 0x10000u - destination.offset,
+    for (const WindowRoute& route : m.writeRoutes) {
+        uint32_t within = linear - route.start;
+        if (within >= route.reachBytes) continue;
+        return std::min({count, route.reachBytes - within, 0x10000u - destination.offset,
                          0x100000u - linear});
     }
     return 0;
