@@ -24,10 +24,10 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 LINUX_OUTCOMES = os.environ.get("GIFVIEW_LINUX_OUTCOMES",
                                 os.path.join(ROOT, "tests", "corpus", "outcomes.tsv"))

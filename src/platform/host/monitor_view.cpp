@@ -15,14 +15,19 @@ bool packedThroughDac(const Machine& m) {
     return m.screen.kind == ScreenKind::packed && m.hasVgaRegisters() && m.screen.bitsPerPixel == 8;
 }
 
-// The same colours renderScreen gives, a table lookup per pixel.
-void packedPicture(const Machine& m, RgbImage& image) {
-    uint8_t table[dacEntryCount][3];
+// The DAC's colours as the monitor shows them, 8 bits to a component.
+void dacColours(const Machine& m, uint8_t (&table)[dacEntryCount][3]) {
     for (int i = 0; i < dacEntryCount; ++i) {
         table[i][0] = dacLevelTo8Bits(m.dac.entries[i].red);
         table[i][1] = dacLevelTo8Bits(m.dac.entries[i].green);
         table[i][2] = dacLevelTo8Bits(m.dac.entries[i].blue);
     }
+}
+
+// The same colours renderScreen gives, a table lookup per pixel.
+void packedPicture(const Machine& m, RgbImage& image) {
+    uint8_t table[dacEntryCount][3];
+    dacColours(m, table);
     image.width = m.screen.width;
     image.height = m.screen.height;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
@@ -68,12 +73,10 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
     if (packedThroughDac(m)) {
         std::vector<int> columns = sourceColumns(m.screen.width, width);
         std::vector<int> rows = sourceColumns(m.screen.height, height);
+        uint8_t colours[dacEntryCount][3];
+        dacColours(m, colours);
         uint32_t table[dacEntryCount];
-        for (int i = 0; i < dacEntryCount; ++i) {
-            const DacColour& c = m.dac.entries[i];
-            uint8_t rgb[3] = {dacLevelTo8Bits(c.red), dacLevelTo8Bits(c.green), dacLevelTo8Bits(c.blue)};
-            table[i] = packedColour(rgb);
-        }
+        for (int i = 0; i < dacEntryCount; ++i) table[i] = packedColour(colours[i]);
         for (int y = 0; y < height; ++y) {
             uint32_t address = static_cast<uint32_t>(rows[y]) * m.screen.pitchBytes;
             uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
