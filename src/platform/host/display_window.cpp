@@ -56,11 +56,23 @@ struct Window {
 Window w;
 const SdlLibrary* sdl = nullptr;
 
+// SDL 2.26 falls back to a driver that shows nothing when no desktop answers; a window there
+// would wait for keys that can never come. Such a driver is taken only when asked for by name.
+bool showsNothing(const char* driver) {
+    if (getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    return driver == nullptr || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0;
+}
+
 bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
     if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
     if (sdl->Init(SDL_INIT_VIDEO) != 0) {
         why = std::string("SDL cannot reach a display: ") + sdl->GetError();
+        return false;
+    }
+    if (showsNothing(sdl->GetCurrentVideoDriver())) {
+        why = "SDL cannot reach a display: no X11 or Wayland server answers";
+        sdl->Quit();
         return false;
     }
     w.videoStarted = true;

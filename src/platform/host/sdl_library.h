@@ -11,6 +11,7 @@
     F(Init)                      \
     F(Quit)                      \
     F(GetError)                  \
+    F(GetCurrentVideoDriver)     \
     F(SetHint)                   \
     F(CreateWindow)              \
     F(DestroyWindow)             \
