@@ -6,6 +6,7 @@ end the run with status 0.
     window_tests.py GIFVIEW SAMPLES_DIR SEND_CLOSE
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -34,9 +35,19 @@ def window_of(run):
     except Failure as failure:
         # What the X server holds, to tell a window that never came from one that is elsewhere.
         search = x("xdotool", "search", "--name", ".")
-        raise Failure("%s (xdotool: status %d, %d windows, %s; Xvfb: %s)" % (
+        raise Failure("%s (xdotool: status %d, %d windows, %s; Xvfb: %s)%s" % (
             failure, search.returncode, len(search.stdout.split()), search.stderr.strip() or "no error",
-            xvfb_messages(xvfb) or "nothing"))
+            xvfb_messages(xvfb) or "nothing", program_stacks(run)))
+
+
+def program_stacks(run):
+    """Where the program's main thread is, when gdb is there to tell."""
+    if shutil.which("gdb") is None or run.process.poll() is not None:
+        return ""
+    where = subprocess.run(["gdb", "-p", str(run.process.pid), "-batch", "-ex", "bt 40"],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+    frames = [line[:200] for line in where.stdout.splitlines() if line.startswith("#")]
+    return "\n  the program's main thread:\n    " + "\n    ".join(frames)
 
 
 def screenshot(window, folder):

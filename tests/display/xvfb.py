@@ -12,8 +12,10 @@ def start_xvfb(screen):
     read_end, write_end = os.pipe()
     # The server's own messages are kept for a failure to show.
     log = tempfile.NamedTemporaryFile(prefix="gifview-xvfb-", suffix=".log", delete=False)
+    # -noreset: by default the server starts again whenever its last client leaves, and a
+    # program that connects in that moment is turned away.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     log.close()
     server.log_path = log.name
