@@ -311,24 +311,4 @@ TEST(DisplayChoice, NamesOptionsAndTheDefault) {
     }
 }
 
-// A desktop that is named but does not answer: SDL would fall back to a driver that shows
-// nothing, and the key waits would wait for ever. The window is refused instead.
-TEST(DisplayChoice, WindowRefusedWhenNoDesktopAnswers) {
-    const char* kept[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    std::map<std::string, std::string> saved;
-    for (const char* name : kept) {
-        if (getenv(name) != nullptr) saved[name] = getenv(name);
-        unsetenv(name);
-    }
-    const char* nobody = ":4093";  // no X server listens there
-    setenv("DISPLAY", nobody, 1);
-    environment = {{"GIFVIEW_DISPLAY", "window"}, {"DISPLAY", nobody}};
-    HostSettings settings;
-    std::string error;
-    EXPECT_FALSE(readSettings(fakeEnvironment, settings, error));
-    EXPECT_NE(error.find("GIFVIEW_DISPLAY: 'window' is not available here"), std::string::npos) << error;
-    unsetenv("DISPLAY");
-    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
-}
-
 }  // namespace

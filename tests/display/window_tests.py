@@ -109,6 +109,22 @@ def steps_case(files, steps, expected_keys, expected_waits):
     return case
 
 
+def no_desktop_answers(folder):
+    """A desktop named but not there: SDL would fall back to a driver that shows nothing, and
+    the key waits would wait for keys that cannot come. The window is refused instead."""
+    run = Run(gifview, [os.path.join(samples, "vga320.gif")],
+              {"GIFVIEW_DISPLAY": "window", "DISPLAY": ":4093"}, folder)  # no X server there
+    try:
+        status = run.wait_exit()
+        with open(run.stderr_path) as errors:
+            message = errors.read()
+        check(status == 2, "exit status %s" % status)
+        check("GIFVIEW_DISPLAY: 'window' is not available here: SDL cannot reach a display" in message,
+              "error output: " + message)
+    finally:
+        run.stop()
+
+
 def key(name):
     return lambda window, run, folder: press(window, name)
 
@@ -151,6 +167,7 @@ def main():
     xvfb = server
     os.environ["DISPLAY"] = display
     os.environ.pop("WAYLAND_DISPLAY", None)
+    os.environ.pop("SDL_VIDEODRIVER", None)  # the X server's own driver, x11
     try:
         cases = [
             ("each picture shown; a cursor key goes on, Escape ends the run",
@@ -166,6 +183,7 @@ def main():
             ("closing the window at a message: Escape passes it, the next picture ends the run",
              steps_case(["missing.gif", "vga320.gif", "tiles.gif"],
                         [(1, False, close_window)], [27, 27], 2)),
+            ("no window when the desktop named does not answer", no_desktop_answers),
         ]
         return run_cases(cases)
     finally:
