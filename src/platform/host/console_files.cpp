@@ -1,4 +1,5 @@
 // The console, files and the heap, on POSIX.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -35,8 +36,13 @@ void platformWriteError(const char* text, size_t length) {
     traceLine("stderr " + shown);
 }
 
+// A signal (a resize of the terminal, for one) interrupts a call that waits on a pipe or a
+// FIFO; the call is made again, so that no signal ever shortens a file.
 int16_t platformOpenFile(const char* path) {
-    int handle = open(path, O_RDONLY);
+    int handle;
+    do {
+        handle = open(path, O_RDONLY);
+    } while (handle < 0 && errno == EINTR);
     if (handle < 0 || handle > INT16_MAX) {
         if (handle >= 0) close(handle);
         return -1;
@@ -48,7 +54,10 @@ int16_t platformOpenFile(const char* path) {
 // the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
     displayNotice(machine());
-    ssize_t got = read(handle, buffer, count);
+    ssize_t got;
+    do {
+        got = read(handle, buffer, count);
+    } while (got < 0 && errno == EINTR);
     return got < 0 ? -1 : static_cast<int32_t>(got);
 }
 
