@@ -189,7 +189,7 @@ TEST_F(Display, ModesTheViewerCannotDrawInArePassedOver) {
 }
 
 TEST_F(Display, FailingControllerQueryOrEmptyListAddsNothing) {
-    for (const char* head : {"adapter vga\nvesa 0100\nmodes 101\n", "adapter vga\nvesa 004F\n"}) {
+    for (const char* head : {"adapter vga\nmemory 512\nvesa 0100\nmodes 101\n", "adapter vga\nmemory 512\nvesa 004F\n"}) {
         SetUp();
         profile(std::string(head) + modeText("101", "resolution 640 480\n"));
         EXPECT_EQ(discoverVesaModes(), 1) << head;
