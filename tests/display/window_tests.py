@@ -13,7 +13,7 @@ import sys
 import time
 
 from display_helpers import (SKIP, Failure, Run, check, differing, fit_four_by_three, has_wait,
-                             keys_in, picture, run_cases, skip_unless, trace_lines, wait_for,
+                             keys_in, picture, read_text, run_cases, skip_unless, trace_lines, wait_for,
                              waits_in)
 from xvfb import start_xvfb, stop_xvfb, xvfb_messages
 
@@ -132,6 +132,8 @@ def steps_case(files, steps, expected_keys, expected_waits, screen=None):
             status = run.wait_exit()
             trace = trace_lines(run.trace)
             check(status == 0, "exit status %s" % status)
+            check(read_text(run.stderr_path) == expected_errors(folder, files),
+                  "error output: %r" % read_text(run.stderr_path))
             check(keys_in(trace) == expected_keys, "keys %s, expected %s" % (keys_in(trace), expected_keys))
             check(len(waits_in(trace)) == expected_waits, "key waits: %s" % waits_in(trace))
             check(trace[-1] == "setmode 03", "the start-up mode was not set again last: " + trace[-1])
@@ -143,17 +145,26 @@ def steps_case(files, steps, expected_keys, expected_waits, screen=None):
 def no_desktop_answers(folder):
     """A desktop named but not there: SDL would fall back to a driver that shows nothing, and
     the key waits would wait for keys that cannot come. The window is refused instead."""
-    run = Run(gifview, [os.path.join(samples, "vga320.gif")],
-              {"GIFVIEW_DISPLAY": "window", "DISPLAY": ":4093"}, folder)  # no X server there
+    # The leak checker on, where the build has one: what SDL's libraries keep must not change
+    # the status. No Wayland desktop either, whose library would print a line of its own.
+    environment = {"GIFVIEW_DISPLAY": "window", "DISPLAY": ":4093",  # no X server there
+                   "ASAN_OPTIONS": "detect_leaks=1"}
+    run = Run(gifview, [os.path.join(samples, "vga320.gif")], environment, folder,
+              without=("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"))
     try:
         status = run.wait_exit()
         with open(run.stderr_path) as errors:
             message = errors.read()
         check(status == 2, "exit status %s" % status)
-        check("GIFVIEW_DISPLAY: 'window' is not available here: SDL cannot reach a display" in message,
-              "error output: " + message)
+        check(message.startswith("gifview: GIFVIEW_DISPLAY: 'window' is not available here: SDL cannot "
+                                 "reach a display") and message.count("\n") == 1, "error output: " + message)
     finally:
         run.stop()
+
+
+def expected_errors(folder, files):
+    """The program's own lines only: nothing from SDL or the libraries under it."""
+    return "".join("Cannot open file %s\n" % os.path.join(folder, f) for f in files if f.startswith("missing"))
 
 
 def key(name):

@@ -63,9 +63,19 @@ bool showsNothing(const char* driver) {
     return driver == nullptr || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0;
 }
 
+// Wayland only where a Wayland desktop is named and can be found: SDL falls back to it when
+// X11 fails, and libwayland then prints a line of its own about XDG_RUNTIME_DIR.
+bool waylandNamed() {
+    const char* display = getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    const char* folder = getenv("XDG_RUNTIME_DIR");
+    return display[0] == '/' || (folder != nullptr && folder[0] == '/');
+}
+
 bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
     if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
+    if (getenv("SDL_VIDEODRIVER") == nullptr && !waylandNamed()) sdl->SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (sdl->Init(SDL_INIT_VIDEO) != 0) {
         why = std::string("SDL cannot reach a display: ") + sdl->GetError();
         return false;
