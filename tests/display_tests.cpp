@@ -12,7 +12,7 @@
 #include "display/palette.h"
 #include "display/planar.h"
 #include "display/screen.h"
-#include "display/video_bios.h"
+#include "platform/video_bios.h"
 #include "display/video_memory.h"
 #include "platform/host/adapter_model.h"
 

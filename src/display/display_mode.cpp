@@ -2,8 +2,8 @@
 #include "display_mode.h"
 
 #include "flags.h"
-#include "vga_registers.h"
-#include "video_bios.h"
+#include "../platform/vga_registers.h"
+#include "../platform/video_bios.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "screen.h"
 
 #include "flags.h"
-#include "video_bios.h"
+#include "../platform/video_bios.h"
 
 ActiveScreen activeScreen;
 

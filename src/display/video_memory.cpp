@@ -3,8 +3,8 @@
 #include "video_memory.h"
 
 #include "screen.h"
-#include "vga_registers.h"
-#include "video_bios.h"
+#include "../platform/vga_registers.h"
+#include "../platform/video_bios.h"
 
 RowCursor rowCursor;
 const FarPointer videoBase = {0, graphicsWindowSegment};
