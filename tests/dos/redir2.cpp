@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../../src/display/vga_registers.h"
+#include "../../src/platform/vga_registers.h"
 #include "../../src/platform/dos/dos.h"
 #include "../../src/platform/platform.h"
 

@@ -10,8 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../../src/display/vga_registers.h"
-#include "../../src/display/video_bios.h"
+#include "../../src/platform/vga_registers.h"
+#include "../../src/platform/video_bios.h"
 #include "../../src/platform/dos/dos.h"
 
 namespace {

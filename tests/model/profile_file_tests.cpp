@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model_helpers.h"
-#include "platform/host/profile_parser.h"
+#include "platform/host/model/profile_parser.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The video BIOS calls of the display, as interrupt 10h from real mode.
-#include "../../display/video_bios.h"
+#include "../video_bios.h"
 
-#include "../../display/vga_registers.h"
+#include "../vga_registers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "adapter_model.h"
 
 #include "keyboard.h"
-#include "memory_map.h"
-#include "profile_parser.h"
+#include "platform/host/model/memory_map.h"
+#include "platform/host/model/profile_parser.h"
 #include "trace.h"
 
 namespace AdapterModel {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "host_settings.h"
+#include "platform/host/host_settings.h"
 #include "mode_set.h"
 
 namespace {

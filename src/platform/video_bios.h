@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "../platform/platform.h"
+#include "platform.h"
 
 struct DisplayCombination {
     uint8_t al;             // 1Ah when the call is supported

@@ -1,5 +1,5 @@
 // Interrupt 10h's standard functions, answered per card as DOSBox's machines answer them.
-#include "display/video_bios.h"
+#include "platform/video_bios.h"
 
 #include <stdio.h>
 
@@ -7,7 +7,7 @@
 
 #include "machine.h"
 #include "mode_set.h"
-#include "trace.h"
+#include "platform/host/trace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "text_screen.h"
 
 #include "default_palettes.h"
-#include "display/vga_registers.h"
+#include "platform/vga_registers.h"
 
 namespace {
 

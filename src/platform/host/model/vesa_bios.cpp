@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "display/video_bios.h"
+#include "platform/video_bios.h"
 
 #include "machine.h"
 #include "memory_map.h"
 #include "mode_set.h"
-#include "trace.h"
+#include "platform/host/trace.h"
 
 namespace {
 

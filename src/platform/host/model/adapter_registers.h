@@ -1,11 +1,11 @@
 // Hardware numbers that only the model of the adapter needs, beside the shared names of
-// display/vga_registers.h: attribute controller indexes, the rest of the VBE block layouts
+// platform/vga_registers.h: attribute controller indexes, the rest of the VBE block layouts
 // and the BIOS data area bytes the video BIOS keeps.
 #pragma once
 
 #include <stdint.h>
 
-#include "display/vga_registers.h"
+#include "platform/vga_registers.h"
 
 // Attribute controller registers, reached through port 3C0h: index write, then data write.
 enum class AttributeRegister : uint8_t {

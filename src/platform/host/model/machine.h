@@ -12,7 +12,7 @@
 #include "dac.h"
 #include "graphics_controller.h"
 #include "sequencer.h"
-#include "video_memory.h"
+#include "adapter_memory.h"
 
 enum class ScreenKind { text, planar, packed, direct, unsupported };
 
