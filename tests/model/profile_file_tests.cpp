@@ -201,6 +201,7 @@ const BadProfile badProfiles[] = {
     {"adapter vga\nmemory 256\nmode 104\nresolution 1024 768\nplanes 4\nbits 4\nmode 105\n",
      "line 7: mode 104 needs 384 KB, more than the card's 256 KB"},
     {"adapter vga\nmemory 1024\nmode 11B\nresolution 1280 1024\nbits 16\n", "mode 11B needs 2560 KB"},
+    {"adapter vga\ncontroller-block 1024\n", "line 2: controller-block must be 256 or 512"},
 };
 
 TEST(ProfileFile, ErrorsNameTheLineAndTheFault) {
