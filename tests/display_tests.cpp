@@ -221,7 +221,7 @@ TEST_F(Display, FullTableEndsTheWalk) {
 TEST_F(Display, ControllerBlockHoldsAll512BytesABiosWritesAndComesCleared) {
     for (const char* where : {"rom", "block"}) {
         SetUp();
-        profile(std::string("adapter vga\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
+        profile(std::string("adapter vga\nmemory 512\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
                 "\noem A BIOS that writes its whole block\nmodes 101\n" +
                 modeText("101", "resolution 640 480\n"));
         ASSERT_EQ(discoverVesaModes(), 1) << where;
