@@ -60,7 +60,7 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     buildVideoRom(m);
     initBiosData(m);
     m.nextTextScanLines = 400;
-    setStandardMode(m, 0x03);
+    setStandardMode(m, powerOnMode);
 }
 
 Machine* runningMachine = nullptr;
