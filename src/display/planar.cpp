@@ -3,7 +3,7 @@
 #include "planar.h"
 
 #include "screen.h"
-#include "vga_registers.h"
+#include "../platform/vga_registers.h"
 #include "video_memory.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // machine instructions; console, keyboard and files through DOS (interrupt 21h).
 #include "../platform.h"
 
-#include "../../display/vga_registers.h"
+#include "../vga_registers.h"
 #include "dos.h"
 
 extern "C" void noWindowFunction();

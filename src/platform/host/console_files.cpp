@@ -8,8 +8,8 @@
 
 #include "display_backend.h"
 #include "file_reader.h"
-#include "machine.h"
-#include "text_screen.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/model/text_screen.h"
 #include "trace.h"
 
 const NoThrow noThrow = {};

@@ -23,7 +23,7 @@
 #include <deque>
 #include <string>
 
-#include "key_script.h"
+#include "platform/host/monitor/key_script.h"
 
 struct Machine;
 

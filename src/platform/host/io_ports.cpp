@@ -2,7 +2,7 @@
 // the attribute controller. Ports the model does not know take the byte and do nothing.
 #include "platform/platform.h"
 
-#include "machine.h"
+#include "platform/host/model/machine.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "machine.h"
+#include "platform/host/model/machine.h"
 #include "monitor_view.h"
 #include "pc_keys.h"
-#include "text_screen.h"
+#include "platform/host/model/text_screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "display_backend.h"
+#include "platform/host/display_backend.h"
 #include "screen_render.h"
 
 extern const DisplayBackend terminalDisplay;
