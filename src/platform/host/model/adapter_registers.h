@@ -7,6 +7,9 @@
 
 #include "platform/vga_registers.h"
 
+// Four bit planes, one byte of each at every plane offset.
+constexpr int planeCount = 4;
+
 // Attribute controller registers, reached through port 3C0h: index write, then data write.
 enum class AttributeRegister : uint8_t {
     Palette0 = 0x00,  // 0x00-0x0F: the sixteen palette registers

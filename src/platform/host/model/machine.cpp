@@ -1,11 +1,10 @@
-// Power-on of the modelled machine, and its start from the environment before main runs.
+// Power-on of the modelled machine with the profile it is handed.
 #include "machine.h"
 
 #include <string.h>
 
 #include <algorithm>
 
-#include "platform/host/host_settings.h"
 #include "mode_set.h"
 
 namespace {
@@ -47,11 +46,6 @@ void initBiosData(Machine& m) {
     m.biosData[0x89] = 0x51;
 }
 
-Machine& startMachine(Machine& m) {
-    resetMachine(m, hostSettings().profile);
-    return m;
-}
-
 }  // namespace
 
 void resetMachine(Machine& m, const AdapterProfile& profile) {
@@ -63,15 +57,3 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     initBiosData(m);
     setStandardMode(m, 0x03);
 }
-
-Machine* runningMachine = nullptr;
-
-Machine& startedMachine() {
-    static Machine instance;
-    static Machine& started = startMachine(instance);
-    runningMachine = &started;
-    return started;
-}
-
-// The environment is read, and a bad value reported, before main.
-static Machine& startedBeforeMain = startedMachine();
