@@ -34,16 +34,17 @@ void buildVideoRom(Machine& m) {
 // The BIOS data area bytes a program may look at, as DOSBox's BIOS leaves them at start.
 void initBiosData(Machine& m) {
     memset(m.biosData, 0, sizeof m.biosData);
-    m.biosData[0x10] = 0x26;  // equipment word D426h: 80-column colour display
-    m.biosData[0x11] = 0xD4;
-    m.biosData[0x4C] = 0x00;  // text page size 1000h
-    m.biosData[0x4D] = 0x10;
-    m.biosData[0x63] = 0xD4;  // CRT controller at 3D4h
-    m.biosData[0x64] = 0x03;
-    m.biosData[0x84] = 24;
-    m.biosData[0x85] = m.profile.base == BaseAdapter::vga ? 16 : 14;
-    m.biosData[0x88] = 0x09;
-    m.biosData[0x89] = 0x51;
+    using namespace VideoBios;
+    m.biosData[equipmentWordOffset] = 0x26;  // equipment word D426h: 80-column colour display
+    m.biosData[equipmentWordOffset + 1] = 0xD4;
+    m.biosData[pageSizeOffset] = 0x00;  // text page size 1000h
+    m.biosData[pageSizeOffset + 1] = 0x10;
+    m.biosData[crtcPortOffset] = 0xD4;  // CRT controller at 3D4h
+    m.biosData[crtcPortOffset + 1] = 0x03;
+    m.biosData[rowsMinusOneOffset] = 24;
+    m.biosData[characterHeightOffset] = m.profile.base == BaseAdapter::vga ? 16 : 14;
+    m.biosData[egaSwitchesOffset] = 0x09;
+    m.biosData[vgaFlagsOffset] = 0x51;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct Machine {
     GraphicsController graphics;
     AttributeController attributes;
     Dac dac;
-    uint8_t biosData[256] = {};
+    uint8_t biosData[VideoBios::dataAreaBytes] = {};
     std::vector<uint8_t> videoRom = std::vector<uint8_t>(videoRomBytes);
     std::vector<uint8_t> textMemory = std::vector<uint8_t>(textMemoryBytes);
     uint16_t oemStringOffset = 0;
