@@ -457,6 +457,76 @@ int planarPixel(uint32_t bytesPerLine, int row, int column) {
     return colour;
 }
 
+// ---- Padded lines -------------------------------------------------------------------------
+
+TEST_F(Display, LinePitchComesFromBytesPerScanLine) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int row;
+        uint16_t bytesPerLine;  // 0: the mode is passed over
+    } cases[] = {
+        {"packed, padded", "resolution 800 600\npitch 1024\n", 6, 1024},
+        {"packed, unpadded", "resolution 800 600\n", 6, 800},
+        {"packed, no pitch given", "resolution 800 600\npitch 0\n", 6, 800},
+        {"packed, pitch shorter than the line", "resolution 800 600\npitch 700\n", 6, 800},
+        {"planar, padded", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 104\n", 5, 104},
+        {"planar, padded plane beyond one window",
+         "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 128\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const char* number = c.row == 5 ? "102" : "103";
+        profile(std::string(profileHead) + "modes " + number + "\n" + modeText(number, c.body));
+        ASSERT_EQ(discoverVesaModes(), 1) << c.name;
+        const DisplayMode& row = modeTable[c.row];
+        EXPECT_EQ(row.windowSegment, c.bytesPerLine != 0 ? 0xA000 : 0) << c.name;
+        if (c.bytesPerLine != 0) EXPECT_EQ(row.bytesPerLine, c.bytesPerLine) << c.name;
+    }
+    SetUp();
+    EXPECT_EQ(modeTable[0].bytesPerLine, 320);
+    EXPECT_EQ(modeTable[1].bytesPerLine, 80);
+    EXPECT_EQ(modeTable[2].bytesPerLine, 80);
+}
+
+TEST_F(Display, PackedRowsAndTheClearFollowThePitch) {
+    profile(std::string(profileHead) + "modes 105\n" + modeText("105", "resolution 1024 768\npitch 1280\n"));
+    ASSERT_EQ(discoverVesaModes(), 1);
+    setUpScreen(768, 1024, 256);
+    ASSERT_EQ(activeScreen.modeNumber, 0x105);
+    clearScreen(9);
+    for (uint32_t a = 0; a < 768u * 1280; ++a) ASSERT_EQ(AdapterModel::peekLinear(a), 9) << a;
+    EXPECT_EQ(AdapterModel::peekLinear(768u * 1280), 0);
+    std::vector<uint8_t> pixels = ramp(1024, 2);
+    startRow256(51, 0);  // 65280: the bank ends 256 bytes into the line
+    EXPECT_EQ(rowCursor.linearOffset, 51u * 1280);
+    putPixels256(pixels.data(), 1024);
+    for (int x = 0; x < 1024; ++x) ASSERT_EQ(AdapterModel::peekLinear(51 * 1280 + x), pixels[x]) << x;
+    for (int x = 1024; x < 1280; ++x) ASSERT_EQ(AdapterModel::peekLinear(51 * 1280 + x), 9) << x;
+    EXPECT_EQ(AdapterModel::windowPosition(0), 1);
+}
+
+TEST_F(Display, PlanarRowsAndTheClearFollowThePitch) {
+    profile(std::string(profileHead) + "modes 102\n" +
+            modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 104\n"));
+    ASSERT_EQ(discoverVesaModes(), 1);
+    setUpScreen(600, 800, 16);
+    ASSERT_EQ(activeScreen.modeNumber, 0x102);
+    EXPECT_EQ(activeScreen.bytesPerPlanarLine, 104);
+    clearScreen(6);
+    for (int plane = 0; plane < 4; ++plane) {
+        uint8_t expected = (6 >> plane) & 1 ? 0xFF : 0x00;
+        for (uint32_t a = 0; a < 600u * 104; ++a) ASSERT_EQ(AdapterModel::peekPlane(plane, a), expected) << plane << " " << a;
+        EXPECT_EQ(AdapterModel::peekPlane(plane, 600u * 104), 0) << plane;
+    }
+    std::vector<uint8_t> pixels = ramp(800, 1);
+    startRowPlanar(599, 0);
+    EXPECT_EQ(rowCursor.linearOffset, 599u * 104);
+    putPixelsPlanar(pixels.data(), 800);
+    for (int x = 0; x < 800; ++x) ASSERT_EQ(planarPixel(104, 599, x), pixels[x] & 15) << x;
+    for (int x = 800; x < 832; ++x) ASSERT_EQ(planarPixel(104, 599, x), 6) << x;
+}
+
 class Planar : public Display {
 protected:
     void SetUp() override {

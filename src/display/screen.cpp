@@ -63,8 +63,8 @@ void setUpScreen(int16_t pictureHeight, int16_t pictureWidth, int16_t colourCoun
     s.pictureWidth = pictureWidth;
     chooseMode(pictureHeight, pictureWidth, colourCount, &s.modeNumber, &s.planar,
                &s.screenHeight, &s.screenWidth);
-    if (s.planar != 0) s.bytesPerPlanarLine = static_cast<int16_t>((s.screenWidth + 7) / 8);
     setVideoMode(s.modeNumber);
+    if (s.planar != 0) s.bytesPerPlanarLine = static_cast<int16_t>(s.activeMode.bytesPerLine);
     s.offsetY = centre(s.screenHeight, pictureHeight);
     s.offsetX = centre(s.screenWidth, pictureWidth);
 }
