@@ -28,6 +28,7 @@ constexpr uint16_t oemStringPtr = 0x06;
 constexpr uint16_t capabilities = 0x0A;
 constexpr uint16_t totalMemory = 0x12;  // in 64 KB units
 constexpr uint16_t reservedArea = 0x22;  // where a BIOS may keep the mode list inside the block
+constexpr uint16_t oemDataArea = 0x100;  // VBE 2.0: where the BIOS may keep its OEM strings
 
 // ModeInfoBlock offsets beyond those the display reads.
 constexpr uint16_t xCharSize = 0x16;

@@ -41,8 +41,6 @@ void initBiosData(Machine& m) {
     m.biosData[pageSizeOffset + 1] = 0x10;
     m.biosData[crtcPortOffset] = 0xD4;  // CRT controller at 3D4h
     m.biosData[crtcPortOffset + 1] = 0x03;
-    m.biosData[rowsMinusOneOffset] = 24;
-    m.biosData[characterHeightOffset] = m.profile.base == BaseAdapter::vga ? 16 : 14;
     m.biosData[egaSwitchesOffset] = 0x09;
     m.biosData[vgaFlagsOffset] = 0x51;
 }
@@ -56,5 +54,6 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     m.windowCalls = WindowFunctionCalls();
     buildVideoRom(m);
     initBiosData(m);
+    m.nextTextScanLines = 400;
     setStandardMode(m, 0x03);
 }

@@ -47,7 +47,7 @@ bool isTextMemory(const Machine& m, uint32_t linear) {
 uint8_t otherByte(const Machine& m, uint32_t linear) {
     if (inside(linear, biosDataStart, sizeof m.biosData)) return m.biosData[linear - biosDataStart];
     if (isTextMemory(m, linear)) return m.textMemory[linear - textStart];
-    if (m.controllerBlock != nullptr && inside(linear, blockStart, Vbe::infoBlockSize)) {
+    if (m.controllerBlock != nullptr && inside(linear, blockStart, m.profile.controllerBlockBytes)) {
         return m.controllerBlock[linear - blockStart];
     }
     if (inside(linear, romStart, videoRomBytes)) return m.videoRom[linear - romStart];

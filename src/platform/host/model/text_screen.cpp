@@ -66,7 +66,7 @@ void scrollUp(Machine& m) {
 
 TextScreenSize textScreenSize(const Machine& m) {
     int columns = m.biosData[VideoBios::columnsOffset];
-    int rows = m.biosData[VideoBios::rowsMinusOneOffset] + 1;
+    int rows = m.biosData[VideoBios::textRowsLessOneOffset] + 1;
     if (columns <= 0 || columns > 132) columns = 80;
     if (rows <= 1 || rows > 60) rows = 25;
     return {columns, rows};
