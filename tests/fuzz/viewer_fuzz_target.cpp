@@ -19,9 +19,9 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/video_memory.h"
+#include "main/main.h"
 #include "main/option_scanner.h"
 #include "platform/host/adapter_model.h"
-#include "program_entry.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.size() > 1) argv[argc++] = options.data();
     argv[argc++] = file.data();
 
-    int status = gifviewProgramMain(argc, argv);
+    int status = gifviewMain(argc, argv);
     if (status != 0) fail("exit status " + std::to_string(status), selector);
     if (AdapterModel::currentMode() != textMode) {
         fail("the start-up mode was not set again", selector);
