@@ -113,6 +113,16 @@ void farWriteByte(FarPointer address, uint8_t value) {
 }
 
 namespace {
+uint16_t segmentInForce = 0;
+}  // namespace
+
+void farUseSegmentModel(uint16_t segment) { segmentInForce = segment; }
+
+uint8_t farReadAtModel(uint16_t offset) { return farReadByte({offset, segmentInForce}); }
+
+void farWriteAtModel(uint16_t offset, uint8_t value) { farWriteByte({offset, segmentInForce}, value); }
+
+namespace {
 
 // Bytes from this CPU address that lie in one writable window and one segment.
 uint32_t windowReach(const Machine& m, FarPointer destination, uint32_t count) {
