@@ -1,6 +1,7 @@
 // The console, files and the heap, on POSIX.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,10 @@
 const NoThrow noThrow = {};
 
 void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size == 0 ? 1 : size); }
+
+// The shell has expanded any pattern already: each argument is one name.
+const char* platformFirstName(const char* argument) { return argument; }
+const char* platformNextName() { return nullptr; }
 
 int16_t platformAccess(const char* path) { return access(path, R_OK) == 0 ? 0 : -1; }
 
@@ -35,9 +40,13 @@ void platformWriteError(const char* text, size_t length) {
     traceLine("stderr " + shown);
 }
 
+// A directory, or a device such as a terminal, is no file to read a picture from: it fails
+// at once, as on DOS, rather than when giflib reads it (or waits on it for ever).
 int16_t platformOpenFile(const char* path) {
     int handle = open(path, O_RDONLY);
-    if (handle < 0 || handle > INT16_MAX) {
+    struct stat info;
+    if (handle < 0 || handle > INT16_MAX || fstat(handle, &info) != 0 || S_ISDIR(info.st_mode) ||
+        S_ISCHR(info.st_mode)) {
         if (handle >= 0) close(handle);
         return -1;
     }
