@@ -11,20 +11,36 @@ struct FarPointer {
     uint16_t segment;
 };
 
+// True for 0000:0000, which a VESA BIOS gives for "no window function".
 inline bool isNullFarPointer(FarPointer p) { return p.offset == 0 && p.segment == 0; }
 
 // --- Far memory -------------------------------------------------------------------------
 // Called by the video memory writers. A block never wraps its offset: callers keep
 // offset + count within 65536. The source of a copy is a buffer of the program's own.
+// Copies count bytes from the program's buffer to far memory.
 void farCopy(FarPointer destination, const uint8_t* source, uint16_t count);
+// Writes count copies of one byte to far memory.
 void farFill(FarPointer destination, uint8_t value, uint16_t count);
-// A read of video memory loads the adapter's latches, as on the real card.
+// The byte at a far address. A read of video memory loads the adapter's latches, as on the
+// real card.
 uint8_t farReadByte(FarPointer address);
+// Writes one byte; into video memory it goes through the adapter's write pipeline.
 void farWriteByte(FarPointer address, uint8_t value);
 
-// --- I/O ports --------------------------------------------------------------------------
+// --- Byte accesses and ports, inline -----------------------------------------------------
+// The planar writer makes a port output and two video memory accesses for every pixel, so
+// each platform defines these inline, in its header included below.
 // One 16-bit output: low byte to the port, high byte to port + 1 (index/data register pairs).
-void portOut16(uint16_t port, uint16_t value);
+inline void portOut16(uint16_t port, uint16_t value);
+// Names the segment that farReadAt and farWriteAt reach, as loading a segment register does:
+// a run of accesses in one segment names it once. It stays in force until the next
+// farUseSegment; nothing else changes it, but a call into other code between the accesses
+// (a window function, the BIOS) may, so the writer names it again after such a call.
+inline void farUseSegment(uint16_t segment);
+// A read of the byte at this offset of the segment in force; loads the latches.
+inline uint8_t farReadAt(uint16_t offset);
+// A write of one byte at this offset of the segment in force.
+inline void farWriteAt(uint16_t offset, uint8_t value);
 
 // --- Window function --------------------------------------------------------------------
 // A 16-bit far call to a VESA window function with AX=4F05h, BH=0, BL=window, DX=position.
@@ -58,6 +74,7 @@ int16_t platformKeyWaiting();
 int16_t platformOpenFile(const char* path);
 // Bytes read (0 at the end of the file), or -1 on a read error.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count);
+// Gives back a handle that platformOpenFile opened.
 void platformCloseFile(int16_t handle);
 
 // --- Heap and C helpers -----------------------------------------------------------------
@@ -78,4 +95,11 @@ size_t strlen(const char* text);
 // Allocation that gives null rather than failing the program, for `new (noThrow) T`.
 struct NoThrow {};
 extern const NoThrow noThrow;
+// size bytes from the heap, or null when it has no block that large left.
 void* operator new(size_t size, const NoThrow&) noexcept;
+
+#ifdef GIFVIEW_DOS
+#include "dos/inline_access.h"
+#else
+#include "host/inline_access.h"
+#endif

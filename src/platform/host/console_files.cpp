@@ -1,7 +1,5 @@
 // The console, files and the heap, on POSIX.
-#include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/platform.h"
 
 #include "display_backend.h"
+#include "file_reader.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/model/text_screen.h"
 #include "trace.h"
@@ -40,25 +39,13 @@ void platformWriteError(const char* text, size_t length) {
     traceLine("stderr " + shown);
 }
 
-// A directory, or a device such as a terminal, is no file to read a picture from: it fails
-// at once, as on DOS, rather than when giflib reads it (or waits on it for ever).
-int16_t platformOpenFile(const char* path) {
-    int handle = open(path, O_RDONLY);
-    struct stat info;
-    if (handle < 0 || handle > INT16_MAX || fstat(handle, &info) != 0 || S_ISDIR(info.st_mode) ||
-        S_ISCHR(info.st_mode)) {
-        if (handle >= 0) close(handle);
-        return -1;
-    }
-    return static_cast<int16_t>(handle);
-}
+int16_t platformOpenFile(const char* path) { return openBlockFile(path); }
 
 // giflib reads a picture's data through here every few hundred bytes: the display looks at
 // the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
     displayNotice(machine());
-    ssize_t got = read(handle, buffer, count);
-    return got < 0 ? -1 : static_cast<int32_t>(got);
+    return readBlockFile(handle, buffer, count);
 }
 
-void platformCloseFile(int16_t handle) { close(handle); }
+void platformCloseFile(int16_t handle) { closeBlockFile(handle); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t biosDataStart = static_cast<uint32_t>(biosDataAreaSegment) << 4;
+constexpr uint32_t biosDataStart = static_cast<uint32_t>(VideoBios::dataAreaSegment) << 4;
 constexpr uint32_t textStart = static_cast<uint32_t>(textWindowSegment) << 4;
 constexpr uint32_t romStart = static_cast<uint32_t>(videoRomSegment) << 4;
 constexpr uint32_t blockStart = static_cast<uint32_t>(controllerBlockAddress.segment) << 4;
@@ -111,6 +111,16 @@ uint8_t farReadByte(FarPointer address) { return readByte(machine(), linearAddre
 void farWriteByte(FarPointer address, uint8_t value) {
     writeByte(machine(), linearAddress(address), value);
 }
+
+namespace {
+uint16_t segmentInForce = 0;
+}  // namespace
+
+void farUseSegmentModel(uint16_t segment) { segmentInForce = segment; }
+
+uint8_t farReadAtModel(uint16_t offset) { return farReadByte({offset, segmentInForce}); }
+
+void farWriteAtModel(uint16_t offset, uint8_t value) { farWriteByte({offset, segmentInForce}, value); }
 
 namespace {
 
