@@ -168,7 +168,7 @@ TEST_F(Program, EveryFileFailingStillGivesStatus0) {
 TEST(ProgramSettings, BadValuesOfTheMachineSettingsAreOneLineAndStatus2) {
     for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
              {"GIFVIEW_KEYS", "nosuchkey"}, {"GIFVIEW_KEYS", "a,,b"}, {"GIFVIEW_ADAPTER", "/no/such/profile"},
-             {"GIFVIEW_DISPLAY", "hologram"}}) {
+             {"GIFVIEW_DISPLAY", "hologram"}, {"GIFVIEW_TERMINAL", "sepia"}}) {
         ProgramRun r = runProgram({"a.gif"}, {{name, value}});
         EXPECT_EQ(r.status, 2) << name << "=" << value;
         EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;

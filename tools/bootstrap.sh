@@ -3,7 +3,8 @@
 set -eu
 
 packages="cmake g++ make binutils pkg-config libgif-dev libpng-dev libgtest-dev \
-imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil console-data"
+imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil console-data \
+libchafa-dev libsixel-bin xterm"
 
 missing=""
 for p in $packages; do
