@@ -12,7 +12,7 @@
 #include "display/palette.h"
 #include "display/planar.h"
 #include "display/screen.h"
-#include "display/video_bios.h"
+#include "platform/video_bios.h"
 #include "display/video_memory.h"
 #include "platform/host/adapter_model.h"
 
@@ -216,6 +216,20 @@ TEST_F(Display, FullTableEndsTheWalk) {
     EXPECT_EQ(AdapterModel::biosCalls(Vbe::getModeInfo), 21u);
 }
 
+// A VBE 2.0 BIOS may fill the whole 512-byte VbeInfoBlock; the sanitizers see any write past
+// the caller's block, and the model whether the block came cleared.
+TEST_F(Display, ControllerBlockHoldsAll512BytesABiosWritesAndComesCleared) {
+    for (const char* where : {"rom", "block"}) {
+        SetUp();
+        profile(std::string("adapter vga\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
+                "\noem A BIOS that writes its whole block\nmodes 101\n" +
+                modeText("101", "resolution 640 480\n"));
+        ASSERT_EQ(discoverVesaModes(), 1) << where;
+        EXPECT_TRUE(AdapterModel::controllerBlockArrivedClear()) << where;
+        EXPECT_EQ(modeTable[4].windowSegment, 0xA000) << where;
+    }
+}
+
 // ---- Mode choice --------------------------------------------------------------------------
 
 void makeAvailable(std::initializer_list<uint16_t> modes) {
@@ -309,6 +323,64 @@ TEST_F(Display, VesaModesAreSetThroughMode13hAndRestoringLeavesTheRow) {
     EXPECT_EQ(AdapterModel::currentMode(), 3);
     EXPECT_EQ(activeScreen.activeMode.modeNumber, 0x101);
     EXPECT_EQ(activeScreen.currentBank, -1);
+}
+
+// The start-up screen as a DOS user may leave it: a mode set with bit 7 (memory kept), or a
+// text screen of 28, 43 or 50 rows. It comes back clean and with its rows, also after a
+// picture in each kind of mode.
+TEST_F(Display, StartupScreenComesBackCleanWithItsRows) {
+    struct Case {
+        const char* adapter;
+        uint8_t mode;        // AL of the mode set before the program
+        int scanLines;       // AH=12h/BL=30h before it: 0 none, 1 350, 2 400
+        uint16_t font;       // AX of the font load after it, or 0
+        int rows, fontHeight;
+    } cases[] = {
+        {"svga", 0x83, 0, 0, 25, 16},
+        {"svga", 0x03, 0, VideoBios::loadFont8x8, 50, 8},
+        {"svga", 0x03, 1, VideoBios::loadFont8x8, 43, 8},
+        {"svga", 0x03, 0, VideoBios::loadFont8x14, 28, 14},
+        {"svga", 0x83, 0, VideoBios::loadFont8x8, 50, 8},
+        {"vga", 0x03, 1, VideoBios::loadFont8x8, 43, 8},
+        {"ega", 0x03, 0, VideoBios::loadFont8x8, 43, 8},
+        {"ega", 0x83, 0, 0, 25, 14},
+    };
+    auto dataByte = [](uint16_t offset) { return AdapterModel::peekFar({offset, VideoBios::dataAreaSegment}); };
+    for (const Case& c : cases) {
+        for (uint16_t picture : {0x12, 0x13, 0x101, 0x10}) {
+            machine(c.adapter);
+            if (c.scanLines != 0) biosSelectScanLines(static_cast<uint8_t>(c.scanLines));
+            biosSetVideoMode(c.mode);
+            if (c.font != 0) biosLoadTextFont(c.font);
+            std::string what = std::string(c.adapter) + " mode " + std::to_string(c.mode) + " rows " +
+                               std::to_string(c.rows) + " picture " + std::to_string(picture);
+            ASSERT_EQ(dataByte(VideoBios::textRowsLessOneOffset) + 1, c.rows) << what;
+            // What the screen showed before: a character in white on blue.
+            farWriteByte({0, 0xB800}, 'X');
+            farWriteByte({1, 0xB800}, 0x1F);
+            modeCount = builtInModeCount;
+            egaFlag = 0;
+            ASSERT_EQ(discoverVesaModes(), 1) << what;
+            saveVideoMode();
+            EXPECT_EQ(activeScreen.startupMode, 3) << what;
+            if (egaFlag != 0 && picture != 0x10) continue;
+            if (picture >= 0x100 && findModeEntry(picture)->windowSegment == 0) continue;
+            setVideoMode(picture);
+            for (uint16_t i = 0; i < 4096; ++i) farWriteByte({i, 0xA000}, 0x5A);
+            restoreVideoMode();
+            EXPECT_EQ(AdapterModel::currentMode(), 3) << what;
+            EXPECT_EQ(biosGetVideoMode(), 3) << what;
+            EXPECT_EQ(dataByte(VideoBios::textRowsLessOneOffset) + 1, c.rows) << what;
+            EXPECT_EQ(dataByte(VideoBios::characterHeightOffset), c.fontHeight) << what;
+            int unclean = 0;
+            for (uint16_t cell = 0; cell < 80 * c.rows; ++cell) {
+                uint8_t character = AdapterModel::peekFar({static_cast<uint16_t>(cell * 2), 0xB800});
+                uint8_t attribute = AdapterModel::peekFar({static_cast<uint16_t>(cell * 2 + 1), 0xB800});
+                if (character != ' ' || attribute != 0x07) ++unclean;
+            }
+            EXPECT_EQ(unclean, 0) << what;
+        }
+    }
 }
 
 // ---- Video memory addressing -----------------------------------------------------------
@@ -455,6 +527,76 @@ int planarPixel(uint32_t bytesPerLine, int row, int column) {
     int bit = 7 - column % 8, colour = 0;
     for (int plane = 0; plane < 4; ++plane) colour |= ((AdapterModel::peekPlane(plane, offset) >> bit) & 1) << plane;
     return colour;
+}
+
+// ---- Padded lines -------------------------------------------------------------------------
+
+TEST_F(Display, LinePitchComesFromBytesPerScanLine) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int row;
+        uint16_t bytesPerLine;  // 0: the mode is passed over
+    } cases[] = {
+        {"packed, padded", "resolution 800 600\npitch 1024\n", 6, 1024},
+        {"packed, unpadded", "resolution 800 600\n", 6, 800},
+        {"packed, no pitch given", "resolution 800 600\npitch 0\n", 6, 800},
+        {"packed, pitch shorter than the line", "resolution 800 600\npitch 700\n", 6, 800},
+        {"planar, padded", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 104\n", 5, 104},
+        {"planar, padded plane beyond one window",
+         "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 128\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const char* number = c.row == 5 ? "102" : "103";
+        profile(std::string(profileHead) + "modes " + number + "\n" + modeText(number, c.body));
+        ASSERT_EQ(discoverVesaModes(), 1) << c.name;
+        const DisplayMode& row = modeTable[c.row];
+        EXPECT_EQ(row.windowSegment, c.bytesPerLine != 0 ? 0xA000 : 0) << c.name;
+        if (c.bytesPerLine != 0) EXPECT_EQ(row.bytesPerLine, c.bytesPerLine) << c.name;
+    }
+    SetUp();
+    EXPECT_EQ(modeTable[0].bytesPerLine, 320);
+    EXPECT_EQ(modeTable[1].bytesPerLine, 80);
+    EXPECT_EQ(modeTable[2].bytesPerLine, 80);
+}
+
+TEST_F(Display, PackedRowsAndTheClearFollowThePitch) {
+    profile(std::string(profileHead) + "modes 105\n" + modeText("105", "resolution 1024 768\npitch 1280\n"));
+    ASSERT_EQ(discoverVesaModes(), 1);
+    setUpScreen(768, 1024, 256);
+    ASSERT_EQ(activeScreen.modeNumber, 0x105);
+    clearScreen(9);
+    for (uint32_t a = 0; a < 768u * 1280; ++a) ASSERT_EQ(AdapterModel::peekLinear(a), 9) << a;
+    EXPECT_EQ(AdapterModel::peekLinear(768u * 1280), 0);
+    std::vector<uint8_t> pixels = ramp(1024, 2);
+    startRow256(51, 0);  // 65280: the bank ends 256 bytes into the line
+    EXPECT_EQ(rowCursor.linearOffset, 51u * 1280);
+    putPixels256(pixels.data(), 1024);
+    for (int x = 0; x < 1024; ++x) ASSERT_EQ(AdapterModel::peekLinear(51 * 1280 + x), pixels[x]) << x;
+    for (int x = 1024; x < 1280; ++x) ASSERT_EQ(AdapterModel::peekLinear(51 * 1280 + x), 9) << x;
+    EXPECT_EQ(AdapterModel::windowPosition(0), 1);
+}
+
+TEST_F(Display, PlanarRowsAndTheClearFollowThePitch) {
+    profile(std::string(profileHead) + "modes 102\n" +
+            modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 104\n"));
+    ASSERT_EQ(discoverVesaModes(), 1);
+    setUpScreen(600, 800, 16);
+    ASSERT_EQ(activeScreen.modeNumber, 0x102);
+    EXPECT_EQ(activeScreen.bytesPerPlanarLine, 104);
+    clearScreen(6);
+    for (int plane = 0; plane < 4; ++plane) {
+        uint8_t expected = (6 >> plane) & 1 ? 0xFF : 0x00;
+        for (uint32_t a = 0; a < 600u * 104; ++a) ASSERT_EQ(AdapterModel::peekPlane(plane, a), expected) << plane << " " << a;
+        EXPECT_EQ(AdapterModel::peekPlane(plane, 600u * 104), 0) << plane;
+    }
+    std::vector<uint8_t> pixels = ramp(800, 1);
+    startRowPlanar(599, 0);
+    EXPECT_EQ(rowCursor.linearOffset, 599u * 104);
+    putPixelsPlanar(pixels.data(), 800);
+    for (int x = 0; x < 800; ++x) ASSERT_EQ(planarPixel(104, 599, x), pixels[x] & 15) << x;
+    for (int x = 800; x < 832; ++x) ASSERT_EQ(planarPixel(104, 599, x), 6) << x;
 }
 
 class Planar : public Display {

@@ -238,6 +238,44 @@ TEST_P(Snapshot, MatchesAnIndependentDecoder) {
     expectSnapshotMatches(file, {c.adapter, c.options, c.screenWidth, c.screenHeight, c.egaColours, c.entryZeroBlack});
 }
 
+// VESA BIOSes that pad their lines: the picture must come out whole, not sheared.
+struct PaddedCase {
+    const char* name;
+    const char* modes;  // the profile's mode statements
+    int screenWidth, screenHeight;
+    uint16_t width, height;
+    int bits;
+    bool entryZeroBlack;
+};
+
+void PrintTo(const PaddedCase& c, std::ostream* os) { *os << c.name; }
+
+class PaddedLines : public ::testing::TestWithParam<PaddedCase> {};
+
+TEST_P(PaddedLines, MatchesAnIndependentDecoder) {
+    const PaddedCase& c = GetParam();
+    TempFolder folder;
+    std::string profile = folder.path("padded.profile");
+    std::ofstream(profile) << "adapter vga\nmemory 2048\nvesa 004F\n" << c.modes;
+    GifBuilder gif;
+    gif.header().screen(c.width, c.height, gifbuild::spreadTable(c.bits), 0, 1);
+    gif.image(picture(0, 0, c.width, c.height, 1 << c.bits));
+    std::string file = folder.path("picture.gif");
+    gif.trailer().save(file);
+    expectSnapshotMatches(file, {profile.c_str(), "", c.screenWidth, c.screenHeight, false, c.entryZeroBlack});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PaddedLines,
+    ::testing::Values(
+        PaddedCase{"Packed800x600", "modes 103\nmode 103\nresolution 800 600\npitch 1024\n", 800, 600, 800, 600, 8, false},
+        PaddedCase{"Packed1024x768", "modes 105\nmode 105\nresolution 1024 768\npitch 1280\n", 1024, 768, 1000, 700, 8,
+                   true},
+        PaddedCase{"Planar800x600",
+                   "modes 102\nmode 102\nresolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\npitch 104\n",
+                   800, 600, 790, 600, 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Sample {
     const char* file;
     Expectation expectation;

@@ -2,19 +2,23 @@
 #include "display_mode.h"
 
 #include "flags.h"
-#include "vga_registers.h"
-#include "video_bios.h"
+#include "../platform/vga_registers.h"
+#include "../platform/video_bios.h"
 
 namespace {
+
+uint16_t naturalLine(int16_t width, uint8_t planar) {
+    return static_cast<uint16_t>(planar != 0 ? (width + 7) / 8 : width);
+}
 
 DisplayMode standardMode(int16_t width, int16_t height, uint16_t modeNumber, uint32_t bankSize,
                          uint8_t planar) {
     return {width, height, modeNumber, static_cast<int32_t>(width) * height, bankSize, 0,
-            graphicsWindowSegment, noWindowFunctionAddress(), 0, planar};
+            naturalLine(width, planar), graphicsWindowSegment, noWindowFunctionAddress(), 0, planar};
 }
 
 DisplayMode vesaMode(int16_t width, int16_t height, uint16_t modeNumber, uint8_t planar) {
-    return {width, height, modeNumber, 0, 0, 0, 0, {0, 0}, 0, planar};
+    return {width, height, modeNumber, 0, 0, 0, 0, 0, {0, 0}, 0, planar};
 }
 
 uint16_t wordAt(const uint8_t* block, uint16_t offset) {
@@ -35,8 +39,23 @@ bool isVgaCode(uint8_t code) {
     return code == VideoBios::vgaMonochromeDisplay || code == VideoBios::vgaColourDisplay;
 }
 
+// The line pitch the BIOS gives; a BytesPerScanLine shorter than the line itself (0 from
+// some BIOSes) gives none, and the line is taken to be unpadded.
+uint16_t lineBytes(const uint8_t* info, int16_t width, uint8_t planar) {
+    uint16_t given = wordAt(info, Vbe::bytesPerScanLine);
+    uint16_t natural = naturalLine(width, planar);
+    return given > natural ? given : natural;
+}
+
+// A plane with its padded lines must still fit the one window the planar fill writes through.
+bool planeFitsWindow(const uint8_t* info) {
+    int16_t width = static_cast<int16_t>(wordAt(info, Vbe::xResolution));
+    uint32_t plane = static_cast<uint32_t>(lineBytes(info, width, 4)) * wordAt(info, Vbe::yResolution);
+    return plane <= 0xFFFF;
+}
+
 // The viewer draws in 4-plane 16-colour modes whose plane fits one window, and in packed
-// 256-colour modes.
+// 256-colour modes. Extended information, which every admitted mode has, gives the pitch.
 bool isDrawable(const uint8_t* info) {
     uint16_t attributes = wordAt(info, Vbe::modeAttributes);
     if ((attributes & Vbe::attributesRequired) != Vbe::attributesRequired) return false;
@@ -48,7 +67,8 @@ bool isDrawable(const uint8_t* info) {
         case Vbe::memoryModelPlanar: {
             uint32_t pixels = static_cast<uint32_t>(wordAt(info, Vbe::xResolution)) *
                               wordAt(info, Vbe::yResolution);
-            return planes == 4 && bits == 4 && pixels / 1024 <= wordAt(info, Vbe::winSize);
+            return planes == 4 && bits == 4 && pixels / 1024 <= wordAt(info, Vbe::winSize) &&
+                   planeFitsWindow(info);
         }
         case Vbe::memoryModelPacked:
             return planes == 1 && bits == 8;
@@ -73,6 +93,7 @@ void takeWindow(DisplayMode& row, const uint8_t* info) {
     row.pixelCount = static_cast<int32_t>(row.width) * row.height;
     row.bankSize = static_cast<uint32_t>(sizeKb) * 1024;
     row.bankStep = granularityKb != 0 ? static_cast<uint16_t>(sizeKb / granularityKb) : 0;
+    row.bytesPerLine = lineBytes(info, row.width, row.planar);
     if (granularityKb != 0 && (info[Vbe::winAAttributes] & Vbe::windowWritable) != 0) {
         row.windowNumber = 0;
         row.windowSegment = wordAt(info, Vbe::winASegment);
@@ -134,7 +155,9 @@ DisplayMode* findModeEntry(uint16_t modeNumber) {
 int16_t discoverVesaModes() {
     if (detectAdapter() == 0) return 0;
     if (skipVesa != 0 || egaFlag != 0) return 1;
-    uint8_t controller[Vbe::infoBlockSize];
+    // Cleared, so that no stale bytes pass for a 'VBE2' signature or a field the BIOS left.
+    uint8_t controller[Vbe::controllerBlockSize];
+    memset(controller, 0, sizeof controller);
     if (vesaGetControllerInfo(controller) != Vbe::statusOk) return 1;
     FarPointer list = farPointerAt(controller, Vbe::videoModePtr);
     for (;; list.offset = static_cast<uint16_t>(list.offset + 2)) {

@@ -12,6 +12,7 @@ struct DisplayMode {
     int32_t pixelCount;
     uint32_t bankSize;         // bytes per window position; 0: no bank switching
     uint16_t bankStep;         // window granules per bank
+    uint16_t bytesPerLine;     // line pitch: bytes per line, of one plane in planar modes
     uint16_t windowSegment;    // 0: the mode is not available
     FarPointer windowFunction;
     uint8_t windowNumber;      // 0 window A, 1 window B

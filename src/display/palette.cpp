@@ -4,7 +4,7 @@
 
 #include "flags.h"
 #include "screen.h"
-#include "video_bios.h"
+#include "../platform/video_bios.h"
 
 uint8_t paletteBuffer[256 * 3];
 uint8_t egaPaletteRegisters[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};

@@ -3,8 +3,8 @@
 #include "video_memory.h"
 
 #include "screen.h"
-#include "vga_registers.h"
-#include "video_bios.h"
+#include "../platform/vga_registers.h"
+#include "../platform/video_bios.h"
 
 RowCursor rowCursor;
 const FarPointer videoBase = {0, graphicsWindowSegment};
@@ -17,7 +17,7 @@ constexpr uint16_t mode13 = 0x13;
 uint16_t smallerUnsigned(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
 void fillBanked(uint8_t value) {
-    int32_t total = static_cast<int32_t>(activeScreen.screenHeight) * activeScreen.screenWidth;
+    int32_t total = static_cast<int32_t>(activeScreen.screenHeight) * activeScreen.activeMode.bytesPerLine;
     for (int32_t position = 0; position < total;) {
         uint16_t bytesLeft;
         FarPointer p = videoAddress(static_cast<uint32_t>(position), bytesLeft);
@@ -61,8 +61,7 @@ FarPointer videoAddress(uint32_t offset, uint16_t& bytesLeft) {
 void startRow256(int16_t row, int16_t column) {
     rowCursor.row = static_cast<uint16_t>(row + activeScreen.offsetY);
     rowCursor.column = static_cast<uint16_t>(column + activeScreen.offsetX);
-    rowCursor.linearOffset = static_cast<uint32_t>(rowCursor.row) *
-                                 static_cast<uint16_t>(activeScreen.screenWidth) +
+    rowCursor.linearOffset = static_cast<uint32_t>(rowCursor.row) * activeScreen.activeMode.bytesPerLine +
                              rowCursor.column;
     rowCursor.pointer = videoAddress(rowCursor.linearOffset, rowCursor.bytesLeft);
 }

@@ -1,5 +1,5 @@
 // Moving a VESA window, by the BIOS's window function or, without one, through int 10h.
-#include "video_bios.h"
+#include "../platform/video_bios.h"
 
 void vesaSetWindow(FarPointer function, uint8_t window, uint16_t position) {
     if (isNullFarPointer(function)) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "display/video_bios.h"
+#include "platform/video_bios.h"
 #include "platform/host/adapter_model.h"
 #include "platform/host/host_settings.h"
-#include "platform/host/machine.h"
-#include "platform/host/monitor_view.h"
-#include "platform/host/pc_font.h"
-#include "platform/host/pc_keys.h"
-#include "platform/host/text_screen.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/monitor/monitor_view.h"
+#include "platform/host/monitor/pc_font.h"
+#include "platform/host/monitor/pc_keys.h"
+#include "platform/host/model/text_screen.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/host/host_settings.h"
-#include "platform/host/terminal_abilities.h"
-#include "platform/host/terminal_picture.h"
+#include "platform/host/monitor/terminal_abilities.h"
+#include "platform/host/monitor/terminal_picture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "model_helpers.h"
 #include "platform/host/host_settings.h"
-#include "platform/host/key_script.h"
+#include "platform/host/monitor/key_script.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-#include "display/vga_registers.h"
-#include "display/video_bios.h"
+#include "platform/vga_registers.h"
+#include "platform/video_bios.h"
 #include "platform/host/adapter_model.h"
 #include "platform/platform.h"
 

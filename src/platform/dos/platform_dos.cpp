@@ -2,7 +2,7 @@
 // machine instructions; console, keyboard and files through DOS (interrupt 21h).
 #include "../platform.h"
 
-#include "../../display/vga_registers.h"
+#include "../vga_registers.h"
 #include "dos.h"
 
 extern "C" void noWindowFunction();
@@ -53,10 +53,6 @@ void farWriteByte(FarPointer address, uint8_t value) {
                  :
                  : [segment] "r"(address.segment), "b"(address.offset), [value] "q"(value)
                  : "memory");
-}
-
-void portOut16(uint16_t port, uint16_t value) {
-    asm volatile("outw %w0, %w1" : : "a"(value), "d"(port));
 }
 
 // The window function is 16-bit code that ends with a far return; it may change any

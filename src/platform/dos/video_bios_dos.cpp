@@ -1,7 +1,7 @@
 // The video BIOS calls of the display, as interrupt 10h from real mode.
-#include "../../display/video_bios.h"
+#include "../video_bios.h"
 
-#include "../../display/vga_registers.h"
+#include "../vga_registers.h"
 
 namespace {
 
@@ -97,5 +97,17 @@ void vesaWindowInterrupt(uint8_t window, uint16_t position) {
     VideoRegisters r{Vbe::windowControl};
     r.bx = window;
     r.dx = position;
+    videoInterrupt(r);
+}
+
+void biosLoadTextFont(uint16_t function) {
+    VideoRegisters r{function};
+    r.bx = 0;
+    videoInterrupt(r);
+}
+
+void biosSelectScanLines(uint8_t scanLines) {
+    VideoRegisters r{static_cast<uint32_t>(VideoBios::alternateSelect | scanLines)};
+    r.bx = VideoBios::selectScanLines;
     videoInterrupt(r);
 }

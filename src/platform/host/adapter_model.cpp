@@ -2,8 +2,8 @@
 #include "adapter_model.h"
 
 #include "keyboard.h"
-#include "memory_map.h"
-#include "profile_parser.h"
+#include "platform/host/model/memory_map.h"
+#include "platform/host/model/profile_parser.h"
 #include "trace.h"
 
 namespace AdapterModel {
@@ -55,6 +55,8 @@ uint8_t sequencerRegister(SequencerRegister r) { return machine().sequencer.reg(
 
 uint16_t windowPosition(int window) { return machine().windows[window & 1].position; }
 WindowFunctionCalls windowFunctionCalls() { return machine().windowCalls; }
+
+bool controllerBlockArrivedClear() { return machine().controllerBlockArrivedClear; }
 
 uint32_t biosCalls(uint16_t function) {
     const auto& calls = machine().biosCalls;

@@ -10,19 +10,19 @@
 
 #include <string>
 
-#include "display/vga_registers.h"
+#include "platform/vga_registers.h"
 #include "platform/platform.h"
 
-#include "dac.h"
-#include "machine.h"
-#include "screen_render.h"
+#include "platform/host/model/dac.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/monitor/screen_render.h"
 
 namespace AdapterModel {
 
 // Power-on with a built-in adapter: svga, vga, ega, ega128, ega-mono, none. Mode 3, counters
 // zero, key waits started over with no keys given. False (nothing changed) for another name.
 bool reset(const std::string& profileName);
-// The same with the text of a profile file (see PROFILES.md); false with the parser's line.
+// The same with the text of a profile file (see model/PROFILES.md); false with the parser's line.
 bool resetWithProfileText(const std::string& text, std::string* error);
 
 // The mode in force: a BIOS mode, or the VESA mode number after 4F02h.
@@ -46,6 +46,8 @@ uint8_t sequencerRegister(SequencerRegister r);
 // Window 0 (A) or 1 (B), in granularity units.
 uint16_t windowPosition(int window);
 WindowFunctionCalls windowFunctionCalls();
+// Whether the last VbeInfoBlock given to a BIOS that writes 512 bytes came all zeros.
+bool controllerBlockArrivedClear();
 // Interrupt 10h calls by function: VideoBios::setVideoMode, Vbe::windowControl, ...
 uint32_t biosCalls(uint16_t function);
 

@@ -6,12 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "display_terminal.h"
-#include "display_window.h"
+#include "platform/host/monitor/display_terminal.h"
+#include "platform/host/monitor/display_window.h"
 #include "host_settings.h"
-#include "machine.h"
-#include "monitor_view.h"
-#include "pc_keys.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/monitor/monitor_view.h"
+#include "platform/host/monitor/pc_keys.h"
 
 namespace {
 

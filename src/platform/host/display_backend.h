@@ -23,8 +23,8 @@
 #include <deque>
 #include <string>
 
-#include "key_script.h"
-#include "terminal_abilities.h"
+#include "platform/host/monitor/key_script.h"
+#include "platform/host/monitor/terminal_abilities.h"
 
 struct Machine;
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "profile_parser.h"
+#include "platform/host/model/profile_parser.h"
 
 namespace {
 

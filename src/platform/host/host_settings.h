@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "adapter_profile.h"
+#include "platform/host/model/adapter_profile.h"
 #include "display_backend.h"
-#include "key_script.h"
+#include "platform/host/monitor/key_script.h"
 
 struct HostSettings {
     AdapterProfile profile;

@@ -9,8 +9,8 @@
 #include "display_backend.h"
 #include "host_settings.h"
 #include "keyboard.h"
-#include "machine.h"
-#include "png_writer.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/monitor/png_writer.h"
 #include "trace.h"
 
 namespace {

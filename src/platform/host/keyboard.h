@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "platform/host/monitor/key_script.h"
 
 // Starts over with these keys: no key wait counted yet, no code pending.
 void restartKeys(const std::vector<KeyStroke>& keys);

@@ -10,10 +10,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "machine.h"
+#include "platform/host/model/machine.h"
 #include "monitor_view.h"
 #include "sdl_library.h"
-#include "text_screen.h"
+#include "platform/host/model/text_screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Terminal input bytes to PC key codes.
 #include "pc_keys.h"
 
-#include "text_screen.h"
+#include "platform/host/model/text_screen.h"
 
 namespace {
 

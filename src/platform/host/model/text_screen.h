@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 #include "machine.h"
-#include "pc_font.h"
-#include "screen_render.h"
+#include "platform/host/monitor/pc_font.h"
+#include "platform/host/monitor/screen_render.h"
 
 // Writes as DOS writes to the console in a text mode: each character at the cursor, which
 // then moves on, the screen scrolling up from its last line. A line feed also returns the

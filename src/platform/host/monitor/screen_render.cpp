@@ -2,7 +2,7 @@
 // The EGA has no DAC: its palette registers drive the monitor's rgbRGB lines directly.
 #include "screen_render.h"
 
-#include "default_palettes.h"
+#include "platform/host/model/default_palettes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "machine.h"
+#include "platform/host/model/machine.h"
 #include "pc_font.h"
 #include "screen_render.h"
 

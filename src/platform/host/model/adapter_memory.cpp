@@ -1,5 +1,5 @@
 // The CPU side of adapter memory: latch loading on reads, the write pipeline per plane.
-#include "video_memory.h"
+#include "adapter_memory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "machine.h"
+#include "platform/host/model/machine.h"
 
 struct RgbImage {
     int width = 0;

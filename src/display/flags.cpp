@@ -1,5 +1,5 @@
 // The option flags, all off until the command line sets them.
-#include "../display/flags.h"
+#include "flags.h"
 
 int16_t blackOption = 0;
 int16_t egaFlag = 0;

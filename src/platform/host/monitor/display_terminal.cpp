@@ -17,13 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "host_settings.h"
-#include "machine.h"
 #include "monitor_view.h"
 #include "pc_keys.h"
+#include "platform/host/model/machine.h"
+#include "platform/host/model/text_screen.h"
 #include "terminal_abilities.h"
 #include "terminal_picture.h"
-#include "text_screen.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "text_screen.h"
+#include "platform/host/model/text_screen.h"
 
 namespace {
 

@@ -5,6 +5,6 @@
 // turned into PC key codes.
 #pragma once
 
-#include "display_backend.h"
+#include "platform/host/display_backend.h"
 
 extern const DisplayBackend terminalDisplay;

@@ -2,6 +2,6 @@
 // and black borders, on the whole desktop or, with GIFVIEW_WINDOWED=1, in a resizable window.
 #pragma once
 
-#include "display_backend.h"
+#include "platform/host/display_backend.h"
 
 extern const DisplayBackend windowDisplay;
