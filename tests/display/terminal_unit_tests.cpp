@@ -273,6 +273,26 @@ TEST(TerminalCells, ReducedEachDotAveragesWhatItCovers) {
     }
 }
 
+TEST(TerminalCells, PicturesOfAnyWidth) {
+    // Rows of 3 x 321 bytes: libchafa takes rows at multiples of four bytes only.
+    for (int width : {321, 322, 323, 324}) {
+        RgbImage picture = filled(width, 240, [width](int x, int, uint8_t* rgb) {
+            rgb[0] = x < width / 2 ? 255 : 0;
+            rgb[1] = 0;
+            rgb[2] = x < width / 2 ? 0 : 255;
+        });
+        std::vector<TerminalCell> cells;
+        pictureCells(picture, TerminalColours::direct, 8, 3, 2.0, cells);
+        for (int row = 0; row < 3; ++row) {
+            for (int column : {0, 1, 2, 5, 6, 7}) {
+                int32_t expected = column < 4 ? red : blue;
+                EXPECT_EQ(cells[row * 8 + column].foreground, expected) << width << ": " << row << "," << column;
+                EXPECT_EQ(cells[row * 8 + column].background, expected) << width << ": " << row << "," << column;
+            }
+        }
+    }
+}
+
 // The xterm palette libchafa matches against: the 6x6x6 cube from 16, the greys from 232.
 void paletteColour(int index, int rgb[3]) {
     static const int cube[6] = {0, 95, 135, 175, 215, 255};

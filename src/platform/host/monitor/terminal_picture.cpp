@@ -96,9 +96,24 @@ const RgbImage& enlarged(const RgbImage& picture, int width, int height, RgbImag
     return out;
 }
 
+// libchafa reads rows of RGB pixels right only when each row starts at a multiple of four
+// bytes: other widths go in through a copy with rows that long.
 void draw(ChafaCanvas* canvas, const RgbImage& picture) {
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, picture.pixels.data(), picture.width, picture.height,
-                                 picture.width * 3);
+    int rowBytes = picture.width * 3;
+    if (rowBytes % 4 == 0) {
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, picture.pixels.data(), picture.width,
+                                     picture.height, rowBytes);
+        return;
+    }
+    int paddedBytes = (rowBytes + 3) / 4 * 4;
+    static std::vector<uint8_t> padded;
+    padded.resize(static_cast<size_t>(paddedBytes) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        memcpy(&padded[static_cast<size_t>(y) * paddedBytes], &picture.pixels[static_cast<size_t>(y) * rowBytes],
+               static_cast<size_t>(rowBytes));
+    }
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, padded.data(), picture.width, picture.height,
+                                 paddedBytes);
 }
 
 int32_t packed(const uint8_t rgb[3]) { return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]; }
