@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "monitor_view.h"
+#include "pc_characters.h"
 #include "pc_keys.h"
-#include "platform/host/model/machine.h"
-#include "platform/host/model/text_screen.h"
+#include "platform/host/model/model_view.h"
 #include "terminal_abilities.h"
 #include "terminal_picture.h"
 
@@ -432,7 +432,7 @@ void showTerminal(const Machine& m) {
     if (!terminal.active) return;
     TerminalSize size = terminalSize();
     std::string out;
-    if (m.screen.kind == ScreenKind::text) {
+    if (screenLayout(m).kind == ScreenKind::text) {
         int cursorColumn = 0, cursorRow = 0;
         textCells(m, size, terminal.cells, cursorColumn, cursorRow);
         drawCells(terminal.cells, size.columns, size.rows, out);
