@@ -13,6 +13,7 @@ import fcntl
 import os
 import pty
 import re
+import signal
 import struct
 import subprocess
 import sys
@@ -88,6 +89,13 @@ class FakeTerminal:
     def written(self):
         with self.lock:
             return bytes(self.output)
+
+    def resize(self, columns, rows, cell):
+        width, height = cell
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, columns * width,
+                                                                    rows * height))
+        # The program has no controlling terminal here, so the kernel's signal is sent by hand.
+        os.kill(self.process.pid, signal.SIGWINCH)
 
     def press(self, keys):
         os.write(self.master, keys)
@@ -172,24 +180,36 @@ def ended_clean(terminal, after):
     return data[after:end]
 
 
-def sixel_case(columns, rows, cell, environment, answers=None, told_cell=None):
-    """The picture as sixels: placed at 4:3 in the cells above the last row, from the cell of
-    its corner, of the snapshot's colours."""
+def sixel_matches(terminal, snapshot, folder, columns, rows, cell):
+    """The last sixel image: placed at 4:3 in the cells above the last row, from the cell of
+    its corner, of the snapshot's colours. Where it ends in the output."""
+    column, row, image, after = sixel_image(terminal.written(), folder)
+    width, height = cell
+    left, top, w, h = fit_four_by_three(columns * width, (rows - 1) * height)
+    # A sixel image is drawn six pixel rows at a time: libchafa leaves out a last part band.
+    check((image.width, image.height) == (w, h - h % 6),
+          "a %dx%d image, expected %dx%d" % (image.width, image.height, w, h - h % 6))
+    check((column, row) == ((left + width // 2) // width, (top + height // 2) // height),
+          "image at cell %d,%d" % (column, row))
+    expected = picture(snapshot, "-filter", "Box", "-resize", "%dx%d!" % (w, h), "-crop",
+                       "%dx%d+0+0" % (image.width, image.height))
+    share = differing(image, expected, 48)
+    check(share < 0.02, "%.1f%% of the pixels differ from the snapshot" % (share * 100))
+    return after
+
+
+def sixel_case(columns, rows, cell, environment, answers=None, told_cell=None, resized=None):
+    """The picture as sixels, the screen cleared at the end; drawn again for a new size."""
     def case(folder):
         terminal = FakeTerminal(folder, ["vga320.gif", "tiles.gif"], columns, rows, cell, environment, answers)
         try:
             snapshot = first_wait(terminal)
-            column, row, image, after = sixel_image(terminal.written(), folder)
-            width, height = told_cell or cell
-            left, top, w, h = fit_four_by_three(columns * width, (rows - 1) * height)
-            check((image.width, image.height) == (w, h - h % 6),
-                  "a %dx%d image, expected %dx%d" % (image.width, image.height, w, h - h % 6))
-            check((column, row) == ((left + width // 2) // width, (top + height // 2) // height),
-                  "image at cell %d,%d" % (column, row))
-            expected = picture(snapshot, "-filter", "Box", "-resize", "%dx%d!" % (w, h), "-crop",
-                               "%dx%d+0+0" % (image.width, image.height))
-            share = differing(image, expected, 48)
-            check(share < 0.02, "%.1f%% of the pixels differ from the snapshot" % (share * 100))
+            after = sixel_matches(terminal, snapshot, folder, columns, rows, told_cell or cell)
+            if resized:
+                terminal.resize(*resized)
+                wait_for("a sixel image after the resize", lambda: SIXEL.search(terminal.written(), after))
+                time.sleep(0.5)
+                after = sixel_matches(terminal, snapshot, folder, *resized)
             rest = ended_clean(terminal, after)
             check(b"\x1b[2J" in rest, "the screen was not cleared at the end: %r" % rest[-200:])
         finally:
@@ -242,7 +262,8 @@ def main():
     kitty_reply = b"\x1b_Gi=31;OK\x1b\\"
     cases = [
         ("sixel forced: a small screen", sixel_case(40, 13, (8, 16), {"GIFVIEW_TERMINAL": "sixel"})),
-        ("sixel forced: cells of 10x20 pixels", sixel_case(64, 20, (10, 20), {"GIFVIEW_TERMINAL": "sixel"})),
+        ("sixel forced: cells of 10x20 pixels, then a resize",
+         sixel_case(64, 20, (10, 20), {"GIFVIEW_TERMINAL": "sixel"}, resized=(50, 30, (9, 18)))),
         ("sixel found: the terminal lists sixels in its device attributes",
          sixel_case(40, 13, (8, 16), {}, {DEVICE_ATTRIBUTES: sixel_reply})),
         ("sixel forced: the cell size asked for when the window size has no pixels",
