@@ -1,43 +1,40 @@
-// giflib decoding a file alone: the yardstick the viewer is measured against. Every image
-// is decoded in runs of at most 1,024 pixels into one buffer, the pixels are thrown away and
-// extensions are skipped, so what is left is the decoder's own work.
+// giflib decoding files alone, the yardstick the viewer is measured against: DECODE.COM on
+// DOS, bench_decode_only on Linux. The file is read through the viewer's own callback and the
+// platform's file reading under it, every image is decoded in runs of at most 1,024 pixels
+// into one buffer, the pixels are thrown away and extensions are skipped. What is left is the
+// decoder's own work.
 //
-//   decode_only FILE
+//   DECODE FILE...    exit status 0 when every file decoded to its end record, else 1
 #include <gif_lib.h>
+#include <stddef.h>
+#include <stdint.h>
 
-#include <stdio.h>
+#include "../src/platform/platform.h"
+#include "../src/viewer/byte_source.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: decode_only FILE\n");
-        return 2;
-    }
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(argv[1], &error);
-    if (gif == nullptr) {
-        fprintf(stderr, "decode_only: %s: %s\n", argv[1], GifErrorString(error));
-        return 1;
-    }
-    static GifPixelType buffer[1024];
-    bool ok = true;
-    for (bool more = true; ok && more;) {
+namespace {
+
+constexpr int chunkPixels = 1024;
+
+GifPixelType pixels[chunkPixels];
+
+bool decodeImages(GifFileType* gif, ByteSource& source) {
+    for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
-            ok = false;
-            break;
-        }
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
         switch (type) {
             case IMAGE_DESC_RECORD_TYPE: {
-                if (DGifGetImageDesc(gif) == GIF_ERROR) {
-                    ok = false;
-                    break;
-                }
-                long rows = gif->Image.Height;
-                for (long y = 0; ok && y < rows; ++y) {
-                    for (int left = gif->Image.Width; ok && left > 0;) {
-                        int n = left < 1024 ? left : 1024;
-                        ok = DGifGetLine(gif, buffer, n) != GIF_ERROR;
-                        left -= n;
+                expectImageFlags(source);
+                if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+                GifFreeSavedImages(gif);
+                gif->ImageCount = 0;
+                uint16_t rows = static_cast<uint16_t>(gif->Image.Height);
+                uint16_t width = static_cast<uint16_t>(gif->Image.Width);
+                for (uint16_t row = 0; row < rows; ++row) {
+                    for (uint16_t left = width; left > 0;) {
+                        int n = left < chunkPixels ? left : chunkPixels;
+                        if (DGifGetLine(gif, pixels, n) == GIF_ERROR) return false;
+                        left = static_cast<uint16_t>(left - n);
                     }
                 }
                 break;
@@ -45,23 +42,41 @@ int main(int argc, char** argv) {
             case EXTENSION_RECORD_TYPE: {
                 int code = 0;
                 GifByteType* block = nullptr;
-                ok = DGifGetExtension(gif, &code, &block) != GIF_ERROR;
-                while (ok && block != nullptr) ok = DGifGetExtensionNext(gif, &block) != GIF_ERROR;
+                if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+                while (block != nullptr)
+                    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
                 break;
             }
             case TERMINATE_RECORD_TYPE:
-                more = false;
-                break;
+                return true;
             default:
-                ok = false;
-                break;
+                return false;
         }
     }
-    int reason = gif->Error;
-    DGifCloseFile(gif, &error);
-    if (!ok) {
-        fprintf(stderr, "decode_only: %s: %s\n", argv[1], GifErrorString(reason));
-        return 1;
+}
+
+bool decodeFile(const char* name) {
+    ByteSource source;
+    if (!openByteSource(source, name)) return false;
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, readBytes, &error);
+    bool ok = gif != nullptr && decodeImages(gif, source);
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+    platformCloseFile(source.handle);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!decodeFile(argv[i])) {
+            platformWriteError("decode: failed: ", 16);
+            platformWriteError(argv[i], strlen(argv[i]));
+            platformWriteError("\n", 1);
+            status = 1;
+        }
     }
-    return 0;
+    return status;
 }

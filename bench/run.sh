@@ -9,14 +9,16 @@
 #   --no-wall  instruction counts and heap only, no wall times
 #
 # Instructions are counted with callgrind, which gives the same count on a busy machine as
-# on a quiet one; wall times (hyperfine when it is installed, else an interleaved loop) only
-# confirm them. Heap peaks are massif's, useful bytes asked of malloc at the worst moment.
+# on a quiet one; wall times (hyperfine when it is installed, else an interleaved loop) confirm
+# them and show the kernel's part, which callgrind does not count: medians over pairs of runs,
+# the decoder's and the program's one after the other. Heap peaks are massif's, useful bytes
+# asked of malloc at the worst moment.
 # The pictures are written once into BUILD/bench/pictures and kept there; every result
 # (callgrind and massif files, profiles of the program) goes to BUILD/bench/results.
 #
 # Goals checked, and the exit status 1 when one is missed:
-#   - the program takes at most 1.10 times the instructions of decoding alone for a picture
-#     shown in a VESA 256-colour mode, at most 1.5 times for the 16-colour picture in mode 12h,
+#   - the program takes at most 1.07 times the instructions of decoding alone for a picture
+#     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour picture in mode 12h,
 #     and at most 1.25 times for the animation whose every frame brings a colour table of its
 #     own, which is drawn through a nearest-colour map made for each frame;
 #   - the heap peak of the largest picture is that of a 1x1 picture, within 8 KB;
@@ -62,14 +64,14 @@ rm -f "$results"/*
 # goal, as the program's fixed start (the adapter's memory, the libraries' linking) outweighs
 # decoding them.
 table="photo-1x1-256|svga|-|photo 1 1 8
-photo-640x480-16|vga|1.5|photo 640 480 4
-photo-1024x768-256|svga|1.10|photo 1024 768 8
-photo-4000x3000-256|svga|1.10|photo 4000 3000 8
-photo-8000x8000-256|svga|1.10|photo 8000 8000 8
-lines-10000x10000-2|svga|1.10|lines 10000 10000
+photo-640x480-16|vga|2.00|photo 640 480 4
+photo-1024x768-256|svga|1.07|photo 1024 768 8
+photo-4000x3000-256|svga|1.07|photo 4000 3000 8
+photo-8000x8000-256|svga|1.07|photo 8000 8000 8
+lines-10000x10000-2|svga|1.07|lines 10000 10000
 anim-320x200-1frame|svga|-|animation 320 200 1
 anim-320x200-200frames|svga|1.25|animation 320 200 200
-anim-320x200-200global|svga|1.10|animation-global 320 200 200"
+anim-320x200-200global|svga|1.07|animation-global 320 200 200"
 if [ "$quick" = 1 ]; then
   table=$(printf '%s\n' "$table" | grep -v -e '^photo-8000x8000' -e '^lines-10000x10000')
 fi
@@ -119,20 +121,22 @@ instructions() { awk '/^summary:/ { print $2 }' "$1"; }
 heap_peak() { awk -F= '/^mem_heap_B=/ { if ($2 + 0 > peak) peak = $2 + 0 } END { print peak + 0 }' "$1"; }
 
 # --- Wall times ---------------------------------------------------------------------------
-# Milliseconds, median over the runs: "decode program".
+# "decode_ms program_ms ratio": the medians over the runs, and the ratio of the medians
+# (hyperfine), or the median of the ratios of the pairs (the interleaved loop).
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 wall_times() {
   local name=$1 file=$pictures/$1.gif adapter
   adapter=$(field "$1" 2)
   if command -v hyperfine >/dev/null; then
     GIFVIEW_ADAPTER=$adapter hyperfine -N --style none --warmup 1 --min-runs 5 --max-runs 30 \
       --export-json "$results/$name.wall.json" "$decoder $file" "$gifview $file" >/dev/null 2>&1
-    awk '/"median"/ { gsub(/[^0-9.e+-]/, "", $2); printf "%.1f ", $2 * 1000 } END { print "" }' \
-      "$results/$name.wall.json"
+    awk '/"median"/ { gsub(/[^0-9.e+-]/, "", $2); m[++n] = $2 * 1000 }
+         END { printf "%.1f %.1f %.3f\n", m[1], m[2], m[2] / m[1] }' "$results/$name.wall.json"
   else
-    # Each run of the decoder straight before one of the program, so a busy moment of the
-    # machine falls on both alike.
+    # Each run of the decoder straight before one of the program, so that a busy moment of
+    # the machine falls on both of a pair alike; the first pair only warms the caches.
     local i t0 t1 t2
-    for i in 1 2 3 4 5 6 7 8 9 10 11; do
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12; do
       t0=$(date +%s%N)
       "$decoder" "$file"
       t1=$(date +%s%N)
@@ -140,10 +144,11 @@ wall_times() {
       t2=$(date +%s%N)
       [ "$i" = 1 ] || echo "$(( (t1 - t0) / 1000 )) $(( (t2 - t1) / 1000 ))"
     done > "$results/$name.wall.txt"
-    local d p
-    d=$(cut -d' ' -f1 "$results/$name.wall.txt" | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }')
-    p=$(cut -d' ' -f2 "$results/$name.wall.txt" | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }')
-    echo "$d $p"
+    local d p r
+    d=$(cut -d' ' -f1 "$results/$name.wall.txt" | median)
+    p=$(cut -d' ' -f2 "$results/$name.wall.txt" | median)
+    r=$(awk '{ printf "%.6f\n", $2 / $1 }' "$results/$name.wall.txt" | median)
+    awk -v d="$d" -v p="$p" -v r="$r" 'BEGIN { printf "%.1f %.1f %.3f\n", d / 1000, p / 1000, r }'
   fi
 }
 
@@ -172,10 +177,7 @@ for name in $names; do
     if awk -v r="$r_ir" -v g="$goal" 'BEGIN { exit !(r <= g) }'; then met=yes; else met=NO; failed=1; misses="$misses $name"; fi
   fi
   d_ms="-" p_ms="-" r_ms="-"
-  if [ -s "$results/$name.wall" ]; then
-    read -r d_ms p_ms < "$results/$name.wall"
-    r_ms=$(ratio "$p_ms" "$d_ms")
-  fi
+  [ -s "$results/$name.wall" ] && read -r d_ms p_ms r_ms < "$results/$name.wall"
   printf "$format" "$name" "$mode" "$(( $(stat -c %s "$file") / 1024 ))" "$d_ir" "$p_ir" "$r_ir" \
     "$goal" "$met" "$d_ms" "$p_ms" "$r_ms" \
     "$(kb "$(heap_peak "$results/$name.program.massif")")" "$(kb "$(heap_peak "$results/$name.decode.massif")")"

@@ -34,12 +34,13 @@ endif()
 # Everything in one 64 KB segment, so no position independence, no stack protector, no
 # unwind tables; sections per function so that ld drops what nobody calls; 4-byte stack
 # alignment, as nothing here needs more. Loop distribution stays off so that the compiler
-# never turns the runtime's own memset or memcpy loops into calls of themselves.
+# never turns the runtime's own memset or memcpy loops into calls of themselves. GIFVIEW_DOS
+# gives the seam header the DOS platform's inline accesses.
 set(GIFVIEW_DOS_COMMON_FLAGS
   -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem ${GIFVIEW_DOS_GCC_INCLUDE}
   -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables
   -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
-  -fno-tree-loop-distribute-patterns)
+  -fno-tree-loop-distribute-patterns -DGIFVIEW_DOS)
 set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
   -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
 set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)

@@ -6,7 +6,7 @@ set(GIFVIEW_FREESTANDING_INCLUDE ${CMAKE_BINARY_DIR}/freestanding-include)
 configure_file(${GIF_INCLUDE_DIR}/gif_lib.h ${GIFVIEW_FREESTANDING_INCLUDE}/gif_lib.h COPYONLY)
 
 set(GIFVIEW_FREESTANDING_FLAGS
-  -m16 -march=i386 -Os -std=c++17 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -m16 -march=i386 -Os -std=c++17 -ffreestanding -DGIFVIEW_DOS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -nostdlib -nostdinc -isystem ${GIFVIEW_GCC_INCLUDE} -I${GIFVIEW_FREESTANDING_INCLUDE}
   -Wall -Wextra -Werror)
 

@@ -216,6 +216,20 @@ TEST_F(Display, FullTableEndsTheWalk) {
     EXPECT_EQ(AdapterModel::biosCalls(Vbe::getModeInfo), 21u);
 }
 
+// A VBE 2.0 BIOS may fill the whole 512-byte VbeInfoBlock; the sanitizers see any write past
+// the caller's block, and the model whether the block came cleared.
+TEST_F(Display, ControllerBlockHoldsAll512BytesABiosWritesAndComesCleared) {
+    for (const char* where : {"rom", "block"}) {
+        SetUp();
+        profile(std::string("adapter vga\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
+                "\noem A BIOS that writes its whole block\nmodes 101\n" +
+                modeText("101", "resolution 640 480\n"));
+        ASSERT_EQ(discoverVesaModes(), 1) << where;
+        EXPECT_TRUE(AdapterModel::controllerBlockArrivedClear()) << where;
+        EXPECT_EQ(modeTable[4].windowSegment, 0xA000) << where;
+    }
+}
+
 // ---- Mode choice --------------------------------------------------------------------------
 
 void makeAvailable(std::initializer_list<uint16_t> modes) {
@@ -309,6 +323,64 @@ TEST_F(Display, VesaModesAreSetThroughMode13hAndRestoringLeavesTheRow) {
     EXPECT_EQ(AdapterModel::currentMode(), 3);
     EXPECT_EQ(activeScreen.activeMode.modeNumber, 0x101);
     EXPECT_EQ(activeScreen.currentBank, -1);
+}
+
+// The start-up screen as a DOS user may leave it: a mode set with bit 7 (memory kept), or a
+// text screen of 28, 43 or 50 rows. It comes back clean and with its rows, also after a
+// picture in each kind of mode.
+TEST_F(Display, StartupScreenComesBackCleanWithItsRows) {
+    struct Case {
+        const char* adapter;
+        uint8_t mode;        // AL of the mode set before the program
+        int scanLines;       // AH=12h/BL=30h before it: 0 none, 1 350, 2 400
+        uint16_t font;       // AX of the font load after it, or 0
+        int rows, fontHeight;
+    } cases[] = {
+        {"svga", 0x83, 0, 0, 25, 16},
+        {"svga", 0x03, 0, VideoBios::loadFont8x8, 50, 8},
+        {"svga", 0x03, 1, VideoBios::loadFont8x8, 43, 8},
+        {"svga", 0x03, 0, VideoBios::loadFont8x14, 28, 14},
+        {"svga", 0x83, 0, VideoBios::loadFont8x8, 50, 8},
+        {"vga", 0x03, 1, VideoBios::loadFont8x8, 43, 8},
+        {"ega", 0x03, 0, VideoBios::loadFont8x8, 43, 8},
+        {"ega", 0x83, 0, 0, 25, 14},
+    };
+    auto dataByte = [](uint16_t offset) { return AdapterModel::peekFar({offset, VideoBios::dataAreaSegment}); };
+    for (const Case& c : cases) {
+        for (uint16_t picture : {0x12, 0x13, 0x101, 0x10}) {
+            machine(c.adapter);
+            if (c.scanLines != 0) biosSelectScanLines(static_cast<uint8_t>(c.scanLines));
+            biosSetVideoMode(c.mode);
+            if (c.font != 0) biosLoadTextFont(c.font);
+            std::string what = std::string(c.adapter) + " mode " + std::to_string(c.mode) + " rows " +
+                               std::to_string(c.rows) + " picture " + std::to_string(picture);
+            ASSERT_EQ(dataByte(VideoBios::textRowsLessOneOffset) + 1, c.rows) << what;
+            // What the screen showed before: a character in white on blue.
+            farWriteByte({0, 0xB800}, 'X');
+            farWriteByte({1, 0xB800}, 0x1F);
+            modeCount = builtInModeCount;
+            egaFlag = 0;
+            ASSERT_EQ(discoverVesaModes(), 1) << what;
+            saveVideoMode();
+            EXPECT_EQ(activeScreen.startupMode, 3) << what;
+            if (egaFlag != 0 && picture != 0x10) continue;
+            if (picture >= 0x100 && findModeEntry(picture)->windowSegment == 0) continue;
+            setVideoMode(picture);
+            for (uint16_t i = 0; i < 4096; ++i) farWriteByte({i, 0xA000}, 0x5A);
+            restoreVideoMode();
+            EXPECT_EQ(AdapterModel::currentMode(), 3) << what;
+            EXPECT_EQ(biosGetVideoMode(), 3) << what;
+            EXPECT_EQ(dataByte(VideoBios::textRowsLessOneOffset) + 1, c.rows) << what;
+            EXPECT_EQ(dataByte(VideoBios::characterHeightOffset), c.fontHeight) << what;
+            int unclean = 0;
+            for (uint16_t cell = 0; cell < 80 * c.rows; ++cell) {
+                uint8_t character = AdapterModel::peekFar({static_cast<uint16_t>(cell * 2), 0xB800});
+                uint8_t attribute = AdapterModel::peekFar({static_cast<uint16_t>(cell * 2 + 1), 0xB800});
+                if (character != ' ' || attribute != 0x07) ++unclean;
+            }
+            EXPECT_EQ(unclean, 0) << what;
+        }
+    }
 }
 
 // ---- Video memory addressing -----------------------------------------------------------

@@ -8,8 +8,8 @@ answered at once from a redirected input. The pictures are made here with PIL: s
 photo-like fields with fine grain, reduced to the palette with dithering and written with
 PIL's own LZW encoder.
 
-Usage: bench.py BUILD_FOLDER [--runs N] [--cycles N]. Exit status 1 when a 256-colour picture
-takes more than GOAL times its decoding alone."""
+Usage: bench.py BUILD_FOLDER [--runs N] [--cycles N]. Exit status 1 when a picture takes more
+than its goal times its decoding alone."""
 
 import argparse
 import os
@@ -26,14 +26,14 @@ from dosbox_batch import write_batch, write_config  # noqa: E402
 
 TIMER_HZ = 1193182
 COUNTS_PER_TICK = 65536
-GOAL = 1.3
-
-# Name, width, height, colours, viewer options, whether the goal applies.
+# Name, width, height, colours, viewer options, goal (the most times its decoding alone; None
+# for none). Without -v the 16-colour picture is shown in a VESA 256-colour mode; with -v in
+# mode 12h, through the planar writer.
 PICTURES = [
-    ("P320", 320, 200, 256, "", True),
-    ("P1024", 1024, 768, 256, "", True),
-    ("P16", 640, 480, 16, "", False),
-    ("P16", 640, 480, 16, "-v", False),
+    ("P320", 320, 200, 256, "", 1.05),
+    ("P1024", 1024, 768, 256, "", 1.05),
+    ("P16", 640, 480, 16, "", None),
+    ("P16", 640, 480, 16, "-v", 1.50),
 ]
 
 
@@ -159,7 +159,7 @@ def main():
     print(f"GIFVIEW.COM: {size} bytes; DECODE.COM: "
           f"{os.path.getsize(os.path.join(drive, 'DECODE.COM'))} bytes")
     print(f"{'picture':<28} {'file bytes':>10} {'viewer s':>9} {'ticks':>6} {'decode s':>9} "
-          f"{'ticks':>6} {'ratio':>6}  goal")
+          f"{'ticks':>6} {'ratio':>6} {'cyc/px':>6}  goal")
     missed = False
     decode_of = {}
     for k, (name, width, height, colours, options, goal) in enumerate(PICTURES):
@@ -176,12 +176,14 @@ def main():
         decode -= overhead
         ratio = view / decode
         verdict = ""
-        if goal:
-            verdict = f"<= {GOAL}: " + ("met" if ratio <= GOAL else "MISSED")
-            missed |= ratio > GOAL
+        if goal is not None:
+            verdict = f"<= {goal}: " + ("met" if ratio <= goal else "MISSED")
+            missed |= ratio > goal
         tick = COUNTS_PER_TICK / TIMER_HZ
+        # The emulated cycles a pixel that the viewer spends beyond decoding it.
+        extra = (view - decode) * args.cycles * 1000 / (width * height)
         print(f"{label:<28} {made[name][3]:>10} {view:>9.3f} {view / tick:>6.1f} {decode:>9.3f} "
-              f"{decode / tick:>6.1f} {ratio:>6.3f}  {verdict}")
+              f"{decode / tick:>6.1f} {ratio:>6.3f} {extra:>6.1f}  {verdict}")
         spread = [round(t - overhead, 3) for t in view_all]
         print(f"{'':<28} viewer runs {spread}")
     return 1 if missed else 0

@@ -8,7 +8,8 @@
 #
 # BUILD_FOLDER (default build) is configured and built when need be. The pictures, the
 # DOSBox configuration and the time stamps stay in BUILD_FOLDER/bench-dos. Exit status 1 when
-# a 256-colour picture takes more than 1.3 times its decoding alone.
+# a 256-colour picture takes more than 1.05 times its decoding alone, or the 16-colour one in
+# mode 12h more than 1.50 times.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=build

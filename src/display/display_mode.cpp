@@ -155,7 +155,9 @@ DisplayMode* findModeEntry(uint16_t modeNumber) {
 int16_t discoverVesaModes() {
     if (detectAdapter() == 0) return 0;
     if (skipVesa != 0 || egaFlag != 0) return 1;
-    uint8_t controller[Vbe::infoBlockSize];
+    // Cleared, so that no stale bytes pass for a 'VBE2' signature or a field the BIOS left.
+    uint8_t controller[Vbe::controllerBlockSize];
+    memset(controller, 0, sizeof controller);
     if (vesaGetControllerInfo(controller) != Vbe::statusOk) return 1;
     FarPointer list = farPointerAt(controller, Vbe::videoModePtr);
     for (;; list.offset = static_cast<uint16_t>(list.offset + 2)) {

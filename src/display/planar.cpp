@@ -10,6 +10,47 @@ namespace {
 
 constexpr uint16_t leftmostPixel = 0x8000;
 constexpr uint16_t rightmostPixel = 0x0100;
+constexpr uint16_t bitMaskIndex = static_cast<uint8_t>(GraphicsRegister::BitMask);
+
+// The cursor has run past the end of its bank: the window moves to the next one. The window
+// function may change any segment register, so the video segment is named again.
+void nextBank() {
+    RowCursor& c = rowCursor;
+    uint16_t left;
+    c.pointer = videoAddress(c.linearOffset, left);
+    c.bytesLeft = left;
+    farUseSegment(c.pointer.segment);
+}
+
+// Writes `count` pixels (at least one) at the cursor, all of them on the screen. For each: the
+// bank check, the Bit Mask output, the read that loads the latches and the write. The bank can
+// only run out where the cursor moves on to the next byte, so it is checked there, and moved
+// when a pixel follows. The pointer's offset and the mask stay in registers over the run.
+[[gnu::noinline]] void writeVisible(const uint8_t* pixels, uint16_t count) {
+    RowCursor& c = rowCursor;
+    if (c.bytesLeft == 0) nextBank();
+    uint16_t offset = c.pointer.offset;
+    uint16_t bitMask = c.bitMask;
+    for (;;) {
+        portOut16(VgaPort::graphicsIndex, static_cast<uint16_t>(bitMask + bitMaskIndex));
+        c.latchByte = farReadAt(offset);
+        farWriteAt(offset, *pixels++);
+        bitMask = static_cast<uint16_t>(bitMask >> 1);
+        if (bitMask < rightmostPixel) {
+            bitMask = leftmostPixel;
+            ++offset;
+            ++c.linearOffset;
+            if (--c.bytesLeft == 0 && count > 1) {
+                c.pointer.offset = offset;
+                nextBank();
+                offset = c.pointer.offset;
+            }
+        }
+        if (--count == 0) break;
+    }
+    c.pointer.offset = offset;
+    c.bitMask = bitMask;
+}
 
 }  // namespace
 
@@ -26,39 +67,27 @@ void startRowPlanar(int16_t row, int16_t column) {
               graphicsWord(GraphicsRegister::GraphicsMode, graphicsWriteMode2));
 }
 
-// The cursor's fields are worked on as locals, kept in registers across the port and memory
-// calls, and stored back once.
+// Pixels at columns from the screen's width on are dropped without moving the pointer or the
+// mask; the column counts on past them, and a column that wraps past 65535 comes back on.
 void putPixelsPlanar(const uint8_t* pixels, int16_t count) {
     RowCursor& c = rowCursor;
-    if (c.row >= static_cast<uint16_t>(activeScreen.screenHeight)) return;
+    if (c.row >= static_cast<uint16_t>(activeScreen.screenHeight) || count <= 0) return;
     uint16_t screenWidth = static_cast<uint16_t>(activeScreen.screenWidth);
+    farUseSegment(c.pointer.segment);
     uint16_t column = c.column;
-    FarPointer pointer = c.pointer;
-    uint32_t linearOffset = c.linearOffset;
-    uint16_t bytesLeft = c.bytesLeft;
-    uint16_t bitMask = c.bitMask;
-    for (int16_t i = 0; i < count; ++i) {
-        if (column++ >= screenWidth) continue;
-        if (bytesLeft == 0) {
-            uint16_t left;  // not bytesLeft itself, whose address would keep it out of a register
-            pointer = videoAddress(linearOffset, left);
-            bytesLeft = left;
+    for (uint16_t done = 0, total = static_cast<uint16_t>(count); done < total;) {
+        uint16_t left = static_cast<uint16_t>(total - done);
+        uint16_t n;
+        if (column >= screenWidth) {
+            uint16_t toWrap = static_cast<uint16_t>(0 - column);
+            n = toWrap != 0 && toWrap < left ? toWrap : left;
+        } else {
+            uint16_t room = static_cast<uint16_t>(screenWidth - column);
+            n = room < left ? room : left;
+            writeVisible(pixels + done, n);
         }
-        portOut16(VgaPort::graphicsIndex,
-                  static_cast<uint16_t>(bitMask + static_cast<uint8_t>(GraphicsRegister::BitMask)));
-        c.latchByte = farReadByte(pointer);
-        farWriteByte(pointer, pixels[i]);
-        bitMask = static_cast<uint16_t>(bitMask >> 1);
-        if (bitMask < rightmostPixel) {
-            bitMask = leftmostPixel;
-            ++pointer.offset;
-            ++linearOffset;
-            --bytesLeft;
-        }
+        column = static_cast<uint16_t>(column + n);
+        done = static_cast<uint16_t>(done + n);
     }
     c.column = column;
-    c.pointer = pointer;
-    c.linearOffset = linearOffset;
-    c.bytesLeft = bytesLeft;
-    c.bitMask = bitMask;
 }

@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include "flags.h"
+#include "../platform/vga_registers.h"
 #include "../platform/video_bios.h"
 
 ActiveScreen activeScreen;
@@ -39,6 +40,16 @@ const DisplayMode& bestRow(int16_t pictureHeight, int16_t pictureWidth, int16_t 
     }
     return *best;
 }
+
+constexpr uint8_t standardTextRows = 25;
+constexpr uint16_t scanLines350 = 350;
+
+uint8_t dataAreaByte(uint16_t offset) { return farReadByte({offset, VideoBios::dataAreaSegment}); }
+
+// The colour and monochrome text modes of the CGA, EGA and VGA BIOS.
+bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+bool hasMoreRows(uint8_t rows) { return rows > standardTextRows; }
 
 int16_t centre(int16_t screenSize, int16_t pictureSize) {
     return pictureSize < screenSize ? static_cast<int16_t>((screenSize - pictureSize) / 2) : 0;
@@ -81,6 +92,27 @@ void setVideoMode(uint16_t modeNumber) {
     activeScreen.currentBank = -1;
 }
 
-void saveVideoMode() { activeScreen.startupMode = biosGetVideoMode(); }
+// Bit 7 of the mode number says only that the last mode set kept video memory; the mode
+// itself is in the other bits, and setting it without bit 7 gives a clean screen.
+void saveVideoMode() {
+    activeScreen.startupMode = biosGetVideoMode() & ~VideoBios::dontClearMemory;
+    activeScreen.startupRows = static_cast<uint8_t>(dataAreaByte(VideoBios::textRowsLessOneOffset) + 1);
+    activeScreen.startupFontHeight = dataAreaByte(VideoBios::characterHeightOffset);
+}
 
-void restoreVideoMode() { setVideoMode(activeScreen.startupMode); }
+// A text screen of more rows than the mode gives (43 or 50 with the 8x8 font, 28 with the
+// 8x14 one on a VGA) is made again as DOS's MODE command makes it: the scan lines first,
+// then the mode, then the font.
+void restoreVideoMode() {
+    uint8_t mode = activeScreen.startupMode;
+    if (!isTextMode(mode) || !hasMoreRows(activeScreen.startupRows)) {
+        setVideoMode(mode);
+        return;
+    }
+    uint16_t scanLines = static_cast<uint16_t>(activeScreen.startupRows * activeScreen.startupFontHeight);
+    // An EGA BIOS has no such call and passes it over; its text modes have 350 lines anyway.
+    biosSelectScanLines(scanLines <= scanLines350 ? VideoBios::scanLines350 : VideoBios::scanLines400);
+    setVideoMode(mode);
+    if (activeScreen.startupFontHeight == 8) biosLoadTextFont(VideoBios::loadFont8x8);
+    if (activeScreen.startupFontHeight == 14) biosLoadTextFont(VideoBios::loadFont8x14);
+}

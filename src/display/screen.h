@@ -15,7 +15,9 @@ struct ActiveScreen {
     int16_t offsetY;
     int16_t offsetX;
     int16_t bytesPerPlanarLine;
-    uint8_t startupMode;
+    uint8_t startupMode;        // without bit 7, so that setting it again clears the screen
+    uint8_t startupRows;        // of a text screen: 25, 28, 43, 50, ...
+    uint8_t startupFontHeight;  // 8, 14 or 16 scan lines
     int16_t currentBank;  // -1: no bank selected since the last mode set
     uint16_t forceBlack;
     DisplayMode activeMode;

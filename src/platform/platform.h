@@ -22,9 +22,19 @@ void farFill(FarPointer destination, uint8_t value, uint16_t count);
 uint8_t farReadByte(FarPointer address);
 void farWriteByte(FarPointer address, uint8_t value);
 
-// --- I/O ports --------------------------------------------------------------------------
+// --- Byte accesses and ports, inline -----------------------------------------------------
+// The planar writer makes a port output and two video memory accesses for every pixel, so
+// each platform defines these inline, in its header included below.
 // One 16-bit output: low byte to the port, high byte to port + 1 (index/data register pairs).
-void portOut16(uint16_t port, uint16_t value);
+inline void portOut16(uint16_t port, uint16_t value);
+// Names the segment that farReadAt and farWriteAt reach, as loading a segment register does:
+// a run of accesses in one segment names it once. It stays in force until the next
+// farUseSegment; nothing else changes it, but a call into other code between the accesses
+// (a window function, the BIOS) may, so the writer names it again after such a call.
+inline void farUseSegment(uint16_t segment);
+// A read of the byte at this offset of the segment in force; loads the latches.
+inline uint8_t farReadAt(uint16_t offset);
+inline void farWriteAt(uint16_t offset, uint8_t value);
 
 // --- Window function --------------------------------------------------------------------
 // A 16-bit far call to a VESA window function with AX=4F05h, BH=0, BL=window, DX=position.
@@ -69,3 +79,9 @@ size_t strlen(const char* text);
 struct NoThrow {};
 extern const NoThrow noThrow;
 void* operator new(size_t size, const NoThrow&) noexcept;
+
+#ifdef GIFVIEW_DOS
+#include "dos/inline_access.h"
+#else
+#include "host/inline_access.h"
+#endif

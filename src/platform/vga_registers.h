@@ -47,18 +47,27 @@ constexpr uint8_t graphicsWriteMode2 = 0x02;  // Graphics Mode: write mode 2, re
 namespace VideoBios {
 constexpr uint8_t interrupt = 0x10;
 constexpr uint16_t setVideoMode = 0x0000;           // AH=00h, AL=mode
+constexpr uint8_t dontClearMemory = 0x80;           // AL bit 7 of AH=00h, and of AH=0Fh's answer
 constexpr uint16_t getVideoMode = 0x0F00;           // AH=0Fh: AL=mode
+constexpr uint16_t loadFont8x14 = 0x1111;           // BL=block: ROM font, rows from the scan lines
+constexpr uint16_t loadFont8x8 = 0x1112;
 constexpr uint16_t setPaletteRegisters = 0x1002;    // ES:DX = 16 registers + overscan
 constexpr uint16_t setDacBlock = 0x1012;            // BX=first, CX=count, ES:DX = R,G,B bytes
 constexpr uint16_t alternateSelect = 0x1200;        // AH=12h with BL=10h: EGA information
 constexpr uint8_t getEgaInfo = 0x10;                // the BL sub-function of AH=12h
+constexpr uint8_t selectScanLines = 0x30;           // BL of AH=12h, AL=0/1/2: 200/350/400 lines
+constexpr uint8_t scanLines350 = 1;                 //   from the next text mode set on (VGA)
+constexpr uint8_t scanLines400 = 2;
 constexpr uint16_t readDisplayCombination = 0x1A00; // AL=1Ah when supported
 constexpr uint8_t displayCombinationSupported = 0x1A;
 constexpr uint8_t vgaMonochromeDisplay = 0x07;
 constexpr uint8_t vgaColourDisplay = 0x08;
 
-// The EGA information byte of the BIOS data area, 0040:0087.
+// The BIOS data area: the text screen's rows less one and character height, and the EGA
+// information byte.
 constexpr uint16_t dataAreaSegment = 0x0040;
+constexpr uint16_t textRowsLessOneOffset = 0x0084;
+constexpr uint16_t characterHeightOffset = 0x0085;
 constexpr uint16_t egaInfoOffset = 0x0087;
 constexpr uint8_t egaInfoMemoryAndMonitor = 0x62;  // bits 6-5 memory size, bit 1 monochrome
 constexpr uint8_t egaInfo256kColour = 0x60;
@@ -72,7 +81,8 @@ constexpr uint16_t setMode = 0x4F02;            // BX=mode
 constexpr uint16_t windowControl = 0x4F05;      // BH=0 set, BL=window, DX=position
 constexpr uint16_t statusOk = 0x004F;
 constexpr uint16_t endOfModeList = 0xFFFF;
-constexpr uint16_t infoBlockSize = 256;
+constexpr uint16_t infoBlockSize = 256;        // ModeInfoBlock
+constexpr uint16_t controllerBlockSize = 512;  // VbeInfoBlock as VBE 2.0 and later may write it
 
 // VbeInfoBlock offsets.
 constexpr uint16_t videoModePtr = 0x0E;

@@ -17,7 +17,7 @@ struct DisplayCombination {
 DisplayCombination biosReadDisplayCombination();
 // AH=12h, BL=10h: gives BL after the call, which stays 10h without an EGA or VGA BIOS.
 uint8_t biosGetEgaInfo();
-// AX=4F00h with ES:DI at a 256-byte block; gives AX.
+// AX=4F00h with ES:DI at a 512-byte block, the most any VBE version writes; gives AX.
 uint16_t vesaGetControllerInfo(uint8_t* block);
 // AX=4F01h, CX=mode, ES:DI at a 256-byte block; gives AX.
 uint16_t vesaGetModeInfo(uint16_t modeNumber, uint8_t* block);
@@ -25,6 +25,11 @@ uint16_t vesaGetModeInfo(uint16_t modeNumber, uint8_t* block);
 uint8_t biosGetVideoMode();
 // AH=00h, AL=mode.
 void biosSetVideoMode(uint8_t modeNumber);
+// AX=1111h (8x14) or 1112h (8x8), BL=0: the ROM font into block 0 in text mode, which sets
+// the rows of the text screen from its scan lines.
+void biosLoadTextFont(uint16_t function);
+// AH=12h, BL=30h, AL=0/1/2: 200, 350 or 400 scan lines for the next text mode set (VGA).
+void biosSelectScanLines(uint8_t scanLines);
 // AX=4F02h, BX=mode.
 void vesaSetMode(uint16_t modeNumber);
 // AX=1002h, ES:DX at 16 palette registers and the overscan register.

@@ -10,6 +10,7 @@ the mode set that starts the picture to the key wait after it. That leaves out w
 decoding: the start, the window's opening, the picture shown at the key wait, the end.
 """
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -73,14 +74,15 @@ def main():
                    ("window (full screen)", {"GIFVIEW_DISPLAY": "window", "DISPLAY": display}),
                    ("window (GIFVIEW_WINDOWED=1)",
                     {"GIFVIEW_DISPLAY": "window", "GIFVIEW_WINDOWED": "1", "DISPLAY": display})]
-        best = {}
+        times = {name: [] for name, _ in choices}
         # Interleaved, so that a busy moment of the machine weighs on all alike.
         for _ in range(runs):
             for name, environment in choices:
-                took = decoding_seconds(environment)
-                best[name] = min(best.get(name, took), took)
+                times[name].append(decoding_seconds(environment))
+        middle = {name: statistics.median(taken) for name, taken in times.items()}
+        print("medians of %d runs each:" % runs)
         for name, _ in choices:
-            print("%-28s %6.1f ms   ratio %.2f" % (name + ":", best[name] * 1000, best[name] / best["none"]))
+            print("%-28s %6.1f ms   ratio %.2f" % (name + ":", middle[name] * 1000, middle[name] / middle["none"]))
     finally:
         stop_xvfb(server)
 

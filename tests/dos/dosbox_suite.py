@@ -79,6 +79,35 @@ MESSAGE_CASES = [
     ("cga-no-arguments", "cga", "", "KSP.TXT", NO_FILES, 1),
 ]
 
+# The start-up screen as the program before GIFVIEW left it, set by SCREEN.COM in the same
+# batch file: mode 3 set with bit 7 (memory kept), or 28, 43 or 50 text lines. Case, machine,
+# SCREEN.COM's set-up, arguments, keys file, expected standard error, exit status, and
+# SCREEN.COM's report of the screen after the run.
+SCREEN_CASES = [
+    ("mode-with-bit-7-after-a-16-colour-picture", "svga_s3", "83", "P16A.GIF NOFILE.GIF", "KSP.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0, "mode 03 rows 25 font 16 unclean 0"),
+    ("mode-with-bit-7-after-a-256-colour-picture", "svga_s3", "83", "P320.GIF", "KSP.TXT", "", 0,
+     "mode 03 rows 25 font 16 unclean 0"),
+    ("50-lines", "svga_s3", "50", "P320.GIF NOFILE.GIF", "KSP.TXT", "Cannot open file NOFILE.GIF\r\n", 0,
+     "mode 03 rows 50 font 8 unclean 0"),
+    ("43-lines", "svga_s3", "43", "P16A.GIF P101.GIF", "KSP.TXT", "", 0, "mode 03 rows 43 font 8 unclean 0"),
+    ("28-lines", "svga_s3", "28", "P16B.GIF", "KSP.TXT", "", 0, "mode 03 rows 28 font 14 unclean 0"),
+    ("50-lines-escape", "svga_s3", "50", "P16C.GIF P320.GIF", "KESC.TXT", "", 0,
+     "mode 03 rows 50 font 8 unclean 0"),
+    ("ega-43-lines", "ega", "43", "P16A.GIF NOFILE.GIF", "KSP.TXT", "Cannot open file NOFILE.GIF\r\n", 0,
+     "mode 03 rows 43 font 8 unclean 0"),
+    ("ega-mode-with-bit-7", "ega", "83", "P16A.GIF", "KSP.TXT", "", 0, "mode 03 rows 25 font 14 unclean 0"),
+]
+
+# Runs through REDIR2.COM with a hook of its own in the way: case, machine, REDIR2's options,
+# arguments, keys file, expected standard error, exit status, and the hook's report file with
+# its expected text.
+HOOK_CASES = [
+    # A BIOS that writes the whole 512-byte VbeInfoBlock.
+    ("vesa-bios-writes-512-bytes", "svga_s3", "/V", "P101.GIF P320.GIF NOFILE.GIF", "KSP.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0, "V.TXT", "calls 1 uncleared 0"),
+]
+
 # Screenshot runs: name, DOSBox machine, Linux adapter profile, arguments. The comment
 # gives the mode each picture leads to.
 SCREENSHOT_RUNS = [
@@ -128,7 +157,7 @@ class Suite:
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(os.path.join(self.drive, "SUB"))
         os.makedirs(os.path.join(self.work, "home"))
-        for name in ("GIFVIEW.COM", "REDIR2.COM", "HEAPTEST.COM"):
+        for name in ("GIFVIEW.COM", "REDIR2.COM", "HEAPTEST.COM", "SCREEN.COM"):
             shutil.copy(os.path.join(self.build, "dos", name), self.drive)
         make_pictures.main(self.drive)
         for name in ("WA.GIF", "WB.GIF"):
@@ -201,6 +230,73 @@ class Suite:
                 elif text != expected:
                     problems.append(f"message {text!r}, expected {expected!r}")
                 self.check(f"{machine} {name}", "; ".join(problems))
+
+    def run_batch(self, machine, lines):
+        """Runs the batch file headless; gives the exit-status marks it wrote."""
+        write_batch(self.drive, "RUN.BAT", lines)
+        proc = self.dosbox(self.config(machine, "CALL RUN.BAT"), {"SDL_VIDEODRIVER": "dummy"})
+        try:
+            proc.wait(timeout=RUN_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        levels = os.path.join(self.drive, LEVELS)
+        if not os.path.exists(levels):
+            return set()
+        with open(levels) as f:
+            return {tuple(line.split()) for line in f if line.strip()}
+
+    def read_text(self, name):
+        path = os.path.join(self.drive, name)
+        return open(path, "rb").read().decode("latin-1") if os.path.exists(path) else None
+
+    def run_screens(self):
+        """The start-up screen set by SCREEN.COM, GIFVIEW through REDIR2, then SCREEN.COM's
+        report of the screen it left."""
+        for machine in dict.fromkeys(c[1] for c in SCREEN_CASES):
+            mine = [(i, c) for i, c in enumerate(SCREEN_CASES) if c[1] == machine]
+            lines = ["@ECHO OFF"]
+            for i, (_, _, setup, arguments, keys, _, _, _) in mine:
+                lines.append(f"SCREEN.COM {setup}")
+                lines.append(f"REDIR2.COM T{i}.TXT GIFVIEW.COM {arguments} < {keys}")
+                lines += errorlevel_lines(i, "S")
+                lines.append(f"SCREEN.COM CHECK > S{i}.TXT")
+            marks = self.run_batch(machine, lines)
+            for i, (name, _, _, _, _, expected, status, screen) in mine:
+                problems = []
+                got = status_of(marks, str(i), "S")
+                if got != str(status):
+                    problems.append(f"status {got}, expected {status}")
+                text = self.read_text(f"T{i}.TXT")
+                if text != expected:
+                    problems.append(f"message {text!r}, expected {expected!r}")
+                seen = self.read_text(f"S{i}.TXT")
+                if seen is None or seen.strip() != screen:
+                    problems.append(f"screen after the run {seen!r}, expected {screen!r}")
+                self.check(f"{machine} screen {name}", "; ".join(problems))
+
+    def run_hooks(self):
+        for machine in dict.fromkeys(c[1] for c in HOOK_CASES):
+            mine = [(i, c) for i, c in enumerate(HOOK_CASES) if c[1] == machine]
+            lines = ["@ECHO OFF"]
+            for i, (_, _, options, arguments, keys, _, _, report, _) in mine:
+                lines.append(f"IF EXIST {report} DEL {report}")
+                lines.append(f"REDIR2.COM {options} H{i}.TXT GIFVIEW.COM {arguments} < {keys}")
+                lines += errorlevel_lines(i, "H")
+                lines.append(f"COPY {report} R{i}.TXT > NUL")
+            marks = self.run_batch(machine, lines)
+            for i, (name, _, _, _, _, expected, status, _, wanted) in mine:
+                problems = []
+                got = status_of(marks, str(i), "H")
+                if got != str(status):
+                    problems.append(f"status {got}, expected {status}")
+                text = self.read_text(f"H{i}.TXT")
+                if text != expected:
+                    problems.append(f"message {text!r}, expected {expected!r}")
+                seen = self.read_text(f"R{i}.TXT")
+                if seen is None or seen.strip() != wanted:
+                    problems.append(f"report {seen!r}, expected {wanted!r}")
+                self.check(f"{machine} hook {name}", "; ".join(problems))
 
     def run_heap(self):
         """HEAPTEST.COM's own cases, one line each."""
@@ -417,6 +513,8 @@ def main():
     if only in ("all", "messages"):
         suite.run_heap()
         suite.run_messages()
+        suite.run_screens()
+        suite.run_hooks()
     if only in ("all", "screenshots"):
         started = start_xvfb("1600x1200x24")
         if started is None:

@@ -1,12 +1,15 @@
-// REDIR2 [/W] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error stream
-// written to FILE, which the DOS command line cannot do, and ends with the program's exit
-// status. The arguments are handed over exactly as typed, so that wildcards reach the program
-// unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
+// REDIR2 [/W] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// stream written to FILE, which the DOS command line cannot do, and ends with the program's
+// exit status. The arguments are handed over exactly as typed, so that wildcards reach the
+// program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
 //   /W    announce every key wait of the program with a file W0001.FLG, W0002.FLG, ...
+//   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
+//         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../../src/platform/vga_registers.h"
 #include "../../src/platform/dos/dos.h"
 #include "../../src/platform/platform.h"
 
@@ -21,6 +24,10 @@ struct __attribute__((packed)) ExecParameters {
 
 extern "C" void keywaitHook();
 extern "C" FarPointer previousDosHandler;
+extern "C" void videoHook();
+extern "C" FarPointer previousVideoHandler;
+extern "C" uint16_t controllerCalls;
+extern "C" uint16_t unclearedBlocks;
 
 char childTail[128];
 char programPath[128];
@@ -69,26 +76,66 @@ bool execute() {
     return !carry;
 }
 
-FarPointer dosVector() {
+FarPointer vector(uint8_t interrupt) {
     uint16_t segment, offset;
     asm volatile("int $0x21\n\t"
                  "movw %%es, %0\n\t"
                  "pushw %%ds\n\t"
                  "popw %%es"
                  : "=r"(segment), "=b"(offset)
-                 : "a"(0x3500 | dosInterrupt)
+                 : "a"(0x3500 | interrupt)
                  : "memory");
     return FarPointer{offset, segment};
 }
 
-void setDosVector(FarPointer handler) {
+void setVector(uint8_t interrupt, FarPointer handler) {
     asm volatile("pushw %%ds\n\t"
                  "movw %w1, %%ds\n\t"
                  "int $0x21\n\t"
                  "popw %%ds"
                  :
-                 : "a"(0x2500 | dosInterrupt), "r"(handler.segment), "d"(handler.offset)
+                 : "a"(0x2500 | interrupt), "r"(handler.segment), "d"(handler.offset)
                  : "memory");
+}
+
+FarPointer ours(void (*handler)()) {
+    return FarPointer{nearAddress(reinterpret_cast<const void*>(handler)), codeSegment()};
+}
+
+char* putNumber(char* at, uint16_t value) {
+    char digits[6];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
+
+void writeVideoReport() {
+    char text[40] = "calls ";
+    char* at = putNumber(text + 6, controllerCalls);
+    const char* middle = " uncleared ";
+    while (*middle) *at++ = *middle++;
+    at = putNumber(at, unclearedBlocks);
+    *at++ = '\r';
+    *at++ = '\n';
+    DosRegisters r{};
+    r.ax = DosFunction::createFile << 8;
+    r.dx = nearAddress("V.TXT");
+    if (!dosCall(r)) return;
+    uint16_t file = r.ax;
+    r = DosRegisters{};
+    r.ax = DosFunction::writeFile << 8;
+    r.bx = file;
+    r.cx = static_cast<uint16_t>(at - text);
+    r.dx = nearAddress(text);
+    dosCall(r);
+    r = DosRegisters{};
+    r.ax = DosFunction::closeFile << 8;
+    r.bx = file;
+    dosCall(r);
 }
 
 // Takes all free memory but about kb kilobytes; gives the block's segment, or 0.
@@ -128,10 +175,12 @@ int main(int, char**) {
     const char* tail = programSegmentPrefix.commandTail;
     size_t length = programSegmentPrefix.commandTailLength;
     bool announceKeyWaits = false;
+    bool answerWholeBlocks = false;
     uint16_t memoryKb = 0;
     size_t at = takeWord(tail, length, 0, errorPath);
     while (errorPath[0] == '/') {
         if (errorPath[1] == 'W' || errorPath[1] == 'w') announceKeyWaits = true;
+        if (errorPath[1] == 'V' || errorPath[1] == 'v') answerWholeBlocks = true;
         if (errorPath[1] == 'M' || errorPath[1] == 'm')
             for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d)
                 memoryKb = memoryKb * 10 + (*d - '0');
@@ -139,7 +188,7 @@ int main(int, char**) {
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -173,11 +222,19 @@ int main(int, char**) {
     parameters.secondControlBlock = FarPointer{0x6C, segment};
     uint16_t heldMemory = memoryKb ? holdMemoryBut(memoryKb) : 0;
     if (announceKeyWaits) {
-        previousDosHandler = dosVector();
-        setDosVector(FarPointer{nearAddress(reinterpret_cast<const void*>(&keywaitHook)), segment});
+        previousDosHandler = vector(dosInterrupt);
+        setVector(dosInterrupt, ours(&keywaitHook));
+    }
+    if (answerWholeBlocks) {
+        previousVideoHandler = vector(VideoBios::interrupt);
+        setVector(VideoBios::interrupt, ours(&videoHook));
     }
     bool started = execute();
-    if (announceKeyWaits) setDosVector(previousDosHandler);
+    if (answerWholeBlocks) {
+        setVector(VideoBios::interrupt, previousVideoHandler);
+        writeVideoReport();
+    }
+    if (announceKeyWaits) setVector(dosInterrupt, previousDosHandler);
     if (heldMemory) releaseMemory(heldMemory);
 
     redirectError(savedError);

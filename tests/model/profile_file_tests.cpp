@@ -197,6 +197,7 @@ const BadProfile badProfiles[] = {
     {"adapter vga\nmode 101\nresolution 640 480\nfunction 1:2:3\n", "line 4: '2:3' is not a hex"},
     {"adapter vga\nmonitor green\n", "line 2: monitor must be colour or mono"},
     {"adapter vga\nmode-list disk\n", "line 2: mode-list must be rom or block"},
+    {"adapter vga\ncontroller-block 1024\n", "line 2: controller-block must be 256 or 512"},
 };
 
 TEST(ProfileFile, ErrorsNameTheLineAndTheFault) {

@@ -55,10 +55,6 @@ void farWriteByte(FarPointer address, uint8_t value) {
                  : "memory");
 }
 
-void portOut16(uint16_t port, uint16_t value) {
-    asm volatile("outw %w0, %w1" : : "a"(value), "d"(port));
-}
-
 // The window function is 16-bit code that ends with a far return; it may change any
 // general register, so all of them, and BP, are given up or saved around it.
 void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t position) {

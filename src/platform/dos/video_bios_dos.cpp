@@ -99,3 +99,15 @@ void vesaWindowInterrupt(uint8_t window, uint16_t position) {
     r.dx = position;
     videoInterrupt(r);
 }
+
+void biosLoadTextFont(uint16_t function) {
+    VideoRegisters r{function};
+    r.bx = 0;
+    videoInterrupt(r);
+}
+
+void biosSelectScanLines(uint8_t scanLines) {
+    VideoRegisters r{static_cast<uint32_t>(VideoBios::alternateSelect | scanLines)};
+    r.bx = VideoBios::selectScanLines;
+    videoInterrupt(r);
+}

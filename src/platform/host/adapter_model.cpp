@@ -56,6 +56,8 @@ uint8_t sequencerRegister(SequencerRegister r) { return machine().sequencer.reg(
 uint16_t windowPosition(int window) { return machine().windows[window & 1].position; }
 WindowFunctionCalls windowFunctionCalls() { return machine().windowCalls; }
 
+bool controllerBlockArrivedClear() { return machine().controllerBlockArrivedClear; }
+
 uint32_t biosCalls(uint16_t function) {
     const auto& calls = machine().biosCalls;
     auto found = calls.find(function);

@@ -46,6 +46,8 @@ uint8_t sequencerRegister(SequencerRegister r);
 // Window 0 (A) or 1 (B), in granularity units.
 uint16_t windowPosition(int window);
 WindowFunctionCalls windowFunctionCalls();
+// Whether the last VbeInfoBlock given to a BIOS that writes 512 bytes came all zeros.
+bool controllerBlockArrivedClear();
 // Interrupt 10h calls by function: VideoBios::setVideoMode, Vbe::windowControl, ...
 uint32_t biosCalls(uint16_t function);
 

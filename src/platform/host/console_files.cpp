@@ -1,5 +1,4 @@
 // The console, files and the heap, on POSIX.
-#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include "platform/platform.h"
 
 #include "display_backend.h"
+#include "file_reader.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/model/text_screen.h"
 #include "trace.h"
@@ -35,21 +35,13 @@ void platformWriteError(const char* text, size_t length) {
     traceLine("stderr " + shown);
 }
 
-int16_t platformOpenFile(const char* path) {
-    int handle = open(path, O_RDONLY);
-    if (handle < 0 || handle > INT16_MAX) {
-        if (handle >= 0) close(handle);
-        return -1;
-    }
-    return static_cast<int16_t>(handle);
-}
+int16_t platformOpenFile(const char* path) { return openBlockFile(path); }
 
 // giflib reads a picture's data through here every few hundred bytes: the display looks at
 // the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
     displayNotice(machine());
-    ssize_t got = read(handle, buffer, count);
-    return got < 0 ? -1 : static_cast<int32_t>(got);
+    return readBlockFile(handle, buffer, count);
 }
 
-void platformCloseFile(int16_t handle) { close(handle); }
+void platformCloseFile(int16_t handle) { closeBlockFile(handle); }

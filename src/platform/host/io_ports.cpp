@@ -36,7 +36,7 @@ void portOut8(Machine& m, uint16_t port, uint8_t value) {
 
 }  // namespace
 
-void portOut16(uint16_t port, uint16_t value) {
+void portOutModel(uint16_t port, uint16_t value) {
     Machine& m = machine();
     // The planar writer's Bit Mask word for every pixel: index and data in one step.
     if (port == VgaPort::graphicsIndex && m.profile.base != BaseAdapter::none) {

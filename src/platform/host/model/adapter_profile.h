@@ -51,6 +51,7 @@ struct AdapterProfile {
     uint16_t totalMemory64k = 4;
     std::string oemString = "VESA BIOS";
     bool modeListInBlock = false;
+    uint16_t controllerBlockBytes = 256;  // what 4F00h writes: 256, or 512 as VBE 2.0 may
     std::vector<uint16_t> modeList;  // without the FFFFh end mark
     std::vector<VesaModeInfo> modes;
     FarPointer windowFunction = {0x1320, 0xF000};

@@ -25,6 +25,7 @@ constexpr uint16_t oemStringPtr = 0x06;
 constexpr uint16_t capabilities = 0x0A;
 constexpr uint16_t totalMemory = 0x12;  // in 64 KB units
 constexpr uint16_t reservedArea = 0x22;  // where a BIOS may keep the mode list inside the block
+constexpr uint16_t oemDataArea = 0x100;  // VBE 2.0: where the BIOS may keep its OEM strings
 
 // ModeInfoBlock offsets beyond those the display reads.
 constexpr uint16_t xCharSize = 0x16;
@@ -44,7 +45,6 @@ constexpr uint16_t dontClearMemory = 0x8000;
 }  // namespace Vbe
 
 namespace VideoBios {
-constexpr uint8_t dontClearMemory = 0x80;       // AL bit 7 of AH=00h
 constexpr uint16_t modeByteOffset = 0x0049;     // 0040:0049, the current mode
 constexpr uint16_t columnsOffset = 0x004A;      // 0040:004A, text columns
 constexpr uint8_t egaInfoDontClear = 0x80;      // 0040:0087 bit 7: last mode set kept memory

@@ -41,8 +41,6 @@ void initBiosData(Machine& m) {
     m.biosData[0x4D] = 0x10;
     m.biosData[0x63] = 0xD4;  // CRT controller at 3D4h
     m.biosData[0x64] = 0x03;
-    m.biosData[0x84] = 24;
-    m.biosData[0x85] = m.profile.base == BaseAdapter::vga ? 16 : 14;
     m.biosData[0x88] = 0x09;
     m.biosData[0x89] = 0x51;
 }
@@ -61,6 +59,7 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     m.windowCalls = WindowFunctionCalls();
     buildVideoRom(m);
     initBiosData(m);
+    m.nextTextScanLines = 400;
     setStandardMode(m, 0x03);
 }
 

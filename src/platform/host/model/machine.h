@@ -71,6 +71,10 @@ struct Machine {
     uint16_t oemStringOffset = 0;
 
     uint16_t mode = 3;  // the BIOS mode, or the VESA mode number after 4F02h
+    // A VGA's text modes have 400 scan lines unless AH=12h/BL=30h chose others for the next
+    // text mode set; an EGA's have 350.
+    uint16_t nextTextScanLines = 400;
+    uint16_t textScanLines = 400;
     ScreenLayout screen;
     VideoWindow windows[2];
     // Derived from the windows by routeWindows(), which every change of them calls.
@@ -79,6 +83,8 @@ struct Machine {
     // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
     // next mode set, when the block may be gone.
     const uint8_t* controllerBlock = nullptr;
+    // Whether the last block given to a BIOS that writes 512 bytes was all zeros.
+    bool controllerBlockArrivedClear = false;
 
     std::map<uint16_t, uint32_t> biosCalls;  // int 10h calls by function (AX, or AH << 8)
     WindowFunctionCalls windowCalls;

@@ -47,7 +47,7 @@ bool isTextMemory(const Machine& m, uint32_t linear) {
 uint8_t otherByte(const Machine& m, uint32_t linear) {
     if (inside(linear, biosDataStart, sizeof m.biosData)) return m.biosData[linear - biosDataStart];
     if (isTextMemory(m, linear)) return m.textMemory[linear - textStart];
-    if (m.controllerBlock != nullptr && inside(linear, blockStart, Vbe::infoBlockSize)) {
+    if (m.controllerBlock != nullptr && inside(linear, blockStart, m.profile.controllerBlockBytes)) {
         return m.controllerBlock[linear - blockStart];
     }
     if (inside(linear, romStart, videoRomBytes)) return m.videoRom[linear - romStart];
@@ -111,6 +111,16 @@ uint8_t farReadByte(FarPointer address) { return readByte(machine(), linearAddre
 void farWriteByte(FarPointer address, uint8_t value) {
     writeByte(machine(), linearAddress(address), value);
 }
+
+namespace {
+uint16_t segmentInForce = 0;
+}  // namespace
+
+void farUseSegmentModel(uint16_t segment) { segmentInForce = segment; }
+
+uint8_t farReadAtModel(uint16_t offset) { return farReadByte({offset, segmentInForce}); }
+
+void farWriteAtModel(uint16_t offset, uint8_t value) { farWriteByte({offset, segmentInForce}, value); }
 
 namespace {
 

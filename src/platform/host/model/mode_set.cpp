@@ -149,6 +149,15 @@ void clearMemory(Machine& m, const ModeSetup& setup) {
     }
 }
 
+// A text mode set gives 25 rows in the font that fills its scan lines: 8x16 in 400, 8x14 in
+// 350, 8x8 in 200.
+void setTextScanLines(Machine& m) {
+    m.textScanLines = m.hasVgaRegisters() ? m.nextTextScanLines : m.profile.base == BaseAdapter::ega ? 350 : 200;
+    uint8_t fontHeight = static_cast<uint8_t>(m.textScanLines / 25);
+    m.biosData[VideoBios::textRowsLessOneOffset] = 24;
+    m.biosData[VideoBios::characterHeightOffset] = fontHeight;
+}
+
 void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     m.mode = setup.number;
     m.screen = setup.screen;
@@ -162,6 +171,7 @@ void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     if (clear) clearMemory(m, setup);
     m.biosData[VideoBios::modeByteOffset] = setup.biosModeByte;
     m.biosData[VideoBios::columnsOffset] = setup.columns;
+    if (setup.screen.kind == ScreenKind::text) setTextScanLines(m);
     m.biosData[VideoBios::egaInfoOffset] =
         static_cast<uint8_t>(egaInfoByte(m.profile) | (clear ? 0 : VideoBios::egaInfoDontClear));
 }

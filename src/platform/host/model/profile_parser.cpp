@@ -16,6 +16,8 @@
 //   oem TEXT                   OemString, the rest of the line (default "VESA BIOS")
 //   mode-list rom|block        VideoModePtr into the video ROM at C000:2EAB (default), or into
 //                              the caller's own block at offset 22h (at most 110 modes)
+//   controller-block 256|512   bytes 4F00h writes: the VBE 1.x block, or the whole block of
+//                              VBE 2.0, OEM strings in its second half (default 256)
 //   modes HEX...               the mode list in order, repeats allowed; lines add up; the
 //                              FFFFh end mark is added
 //   window-function SEG:OFF    where the BIOS's window function lives (default F000:1320)
@@ -154,6 +156,12 @@ bool cardStatement(Parser& p, const std::string& keyword, const std::vector<std:
         if (!expectCount(p, keyword, v, 1)) return false;
         if (v[0] != "rom" && v[0] != "block") return p.fail("mode-list must be rom or block");
         profile.modeListInBlock = v[0] == "block";
+        return true;
+    }
+    if (keyword == "controller-block") {
+        if (!expectCount(p, keyword, v, 1)) return false;
+        if (v[0] != "256" && v[0] != "512") return p.fail("controller-block must be 256 or 512");
+        profile.controllerBlockBytes = v[0] == "512" ? 512 : 256;
         return true;
     }
     if (keyword == "modes") {

@@ -13,7 +13,6 @@ constexpr uint8_t carriageReturn = 13;
 constexpr uint8_t plainAttribute = 0x07;
 constexpr uint8_t cursorColumnOffset = 0x50;  // page 0: column, then row
 constexpr uint8_t cursorRowOffset = 0x51;
-constexpr uint8_t rowsMinusOneOffset = 0x84;
 constexpr uint8_t blinkEnableBit = 0x08;      // Attribute Mode Control bit 3
 constexpr uint8_t lineGraphicsFirst = 0xC0;
 constexpr uint8_t lineGraphicsLast = 0xDF;
@@ -105,7 +104,7 @@ void scrollUp(Machine& m) {
 
 TextScreenSize textScreenSize(const Machine& m) {
     int columns = m.biosData[VideoBios::columnsOffset];
-    int rows = m.biosData[rowsMinusOneOffset] + 1;
+    int rows = m.biosData[VideoBios::textRowsLessOneOffset] + 1;
     if (columns <= 0 || columns > 132) columns = 80;
     if (rows <= 1 || rows > 60) rows = 25;
     return {columns, rows};

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/video_bios.h"
@@ -89,16 +90,30 @@ bool sameAddress(FarPointer a, FarPointer b) { return a.segment == b.segment && 
 
 }  // namespace
 
-// The block is answered as for a caller without the 'VBE2' signature: 256 bytes, the OEM
-// string in the ROM.
+// A BIOS of 256 bytes answers as for a caller without the 'VBE2' signature, the OEM string in
+// the ROM. One of 512 bytes writes the whole block, its OEM string in the second half, as
+// VBE 2.0 BIOSes answer a 'VBE2' caller and as some answer anyone.
 uint16_t vesaGetControllerInfo(uint8_t* block) {
     Machine& m = called(Vbe::getControllerInfo);
     if (!m.profile.vesa) return Vbe::getControllerInfo;
     if (m.profile.controllerStatus != Vbe::statusOk) return m.profile.controllerStatus;
-    memset(block, 0, Vbe::infoBlockSize);
+    uint16_t bytes = m.profile.controllerBlockBytes;
+    if (bytes == Vbe::controllerBlockSize) {
+        m.controllerBlockArrivedClear = std::all_of(block, block + bytes, [](uint8_t b) { return b == 0; });
+    }
+    memset(block, 0, bytes);
     memcpy(block + Vbe::vbeSignature, "VESA", 4);
     putWord(block, Vbe::vbeVersion, m.profile.vbeVersion);
-    putFarPointer(block, Vbe::oemStringPtr, {m.oemStringOffset, videoRomSegment});
+    FarPointer oemString = {m.oemStringOffset, videoRomSegment};
+    if (bytes == Vbe::controllerBlockSize) {
+        size_t length = std::min<size_t>(m.profile.oemString.size(), bytes - Vbe::oemDataArea - 1);
+        memcpy(block + Vbe::oemDataArea, m.profile.oemString.c_str(), length);
+        // The block's pretend far address, as for a mode list kept in it.
+        oemString = {static_cast<uint16_t>(controllerBlockAddress.offset + Vbe::oemDataArea),
+                     controllerBlockAddress.segment};
+        m.controllerBlock = block;
+    }
+    putFarPointer(block, Vbe::oemStringPtr, oemString);
     FarPointer modeList = m.profile.modeListInBlock ? putModeListInBlock(m, block)
                                                     : FarPointer{modeListRomOffset, videoRomSegment};
     putFarPointer(block, Vbe::videoModePtr, modeList);

@@ -53,6 +53,24 @@ void biosSetVideoMode(uint8_t modeNumber) {
     setStandardMode(m, modeNumber);
 }
 
+// The ROM font in text mode: as many rows as its height fits into the scan lines.
+void biosLoadTextFont(uint16_t function) {
+    Machine& m = called(function);
+    uint8_t height = function == VideoBios::loadFont8x8 ? 8 : 14;
+    traceLine(height == 8 ? "font 8x8" : "font 8x14");
+    if (m.profile.base == BaseAdapter::none || m.screen.kind != ScreenKind::text) return;
+    m.biosData[VideoBios::textRowsLessOneOffset] = static_cast<uint8_t>(m.textScanLines / height - 1);
+    m.biosData[VideoBios::characterHeightOffset] = height;
+}
+
+// Only a VGA BIOS has the call; 200, 350 or 400 lines from the next text mode set on.
+void biosSelectScanLines(uint8_t scanLines) {
+    Machine& m = called(VideoBios::alternateSelect | VideoBios::selectScanLines);
+    static const uint16_t lines[] = {200, 350, 400};
+    if (!m.hasVgaRegisters() || scanLines > 2) return;
+    m.nextTextScanLines = lines[scanLines];
+}
+
 void biosSetPaletteRegisters(const uint8_t* registers) {
     Machine& m = called(VideoBios::setPaletteRegisters);
     traceLine("palette-registers");
