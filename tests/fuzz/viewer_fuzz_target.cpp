@@ -19,50 +19,14 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/video_memory.h"
+#include "main/main.h"
 #include "main/option_scanner.h"
 #include "platform/host/adapter_model.h"
-#include "program_entry.h"
+#include "program_globals.h"
 
 namespace {
 
 constexpr uint8_t textMode = 0x03;
-constexpr uint16_t biosDataBytes = 256;
-// 0040:0050, a row and column byte for each of the eight text pages: a message written on
-// the text screen moves the cursor, as DOS's console output does.
-constexpr uint16_t cursorPositionsOffset = 0x50;
-constexpr uint16_t cursorPositionsBytes = 16;
-
-struct PristineState {
-    DisplayMode modeTable[modeTableSize];
-    uint8_t egaPaletteRegisters[17];
-};
-
-const PristineState& pristine() {
-    static PristineState state = [] {
-        PristineState s;
-        memcpy(s.modeTable, modeTable, sizeof modeTable);
-        memcpy(s.egaPaletteRegisters, egaPaletteRegisters, sizeof egaPaletteRegisters);
-        return s;
-    }();
-    return state;
-}
-
-void resetProgramState() {
-    const PristineState& s = pristine();
-    memcpy(modeTable, s.modeTable, sizeof modeTable);
-    modeCount = builtInModeCount;
-    blackOption = egaFlag = skipVesa = 0;
-    quitRequested = 0;
-    activeScreen = ActiveScreen{};
-    rowCursor = RowCursor{};
-    memset(paletteBuffer, 0, sizeof paletteBuffer);
-    memcpy(egaPaletteRegisters, s.egaPaletteRegisters, sizeof egaPaletteRegisters);
-    optionIndex = 0;
-    optionErrors = 1;
-    optionCursor = nullptr;
-    optionArgument = nullptr;
-}
-
 const char* const adapters[4] = {"svga", "vga", "ega", "svga"};
 
 // Where the harness reports a broken rule: the error stream as it was at start, which the
@@ -94,7 +58,7 @@ bool writeInput(const uint8_t* data, size_t size) {
 void removeInput() { unlink(inputPath().c_str()); }
 
 void readBiosData(uint8_t* bytes) {
-    for (uint16_t i = 0; i < biosDataBytes; ++i) {
+    for (uint16_t i = 0; i < VideoBios::dataAreaBytes; ++i) {
         bytes[i] = AdapterModel::peekFar({i, VideoBios::dataAreaSegment});
     }
 }
@@ -104,7 +68,7 @@ void readBiosData(uint8_t* bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     reportStream = dup(2);
     if (reportStream < 0) reportStream = 2;
-    pristine();
+    resetProgramGlobals();  // the start-up tables are taken now, before any run
     inputPath();
     atexit(removeInput);
     return 0;
@@ -112,17 +76,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    pristine();
     uint8_t selector = data[0];
     if (!writeInput(data + 1, size - 1)) fail("cannot write the input file", selector);
 
-    resetProgramState();
+    resetProgramGlobals();
     if (!AdapterModel::reset(adapters[selector & 3])) fail("no such adapter", selector);
     AdapterModel::snapshotsTo("");
     AdapterModel::traceTo("");
     // At power-on the BIOS data area describes text mode 3; after the run the program has set
     // that mode again, so any difference but the cursor's is a write that missed video memory.
-    uint8_t biosDataBefore[biosDataBytes];
+    uint8_t biosDataBefore[VideoBios::dataAreaBytes];
     readBiosData(biosDataBefore);
 
     std::string options = "-";
@@ -136,15 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.size() > 1) argv[argc++] = options.data();
     argv[argc++] = file.data();
 
-    int status = gifviewProgramMain(argc, argv);
+    int status = gifviewMain(argc, argv);
     if (status != 0) fail("exit status " + std::to_string(status), selector);
     if (AdapterModel::currentMode() != textMode) {
         fail("the start-up mode was not set again", selector);
     }
-    uint8_t biosDataAfter[biosDataBytes];
+    uint8_t biosDataAfter[VideoBios::dataAreaBytes];
     readBiosData(biosDataAfter);
-    for (uint16_t i = 0; i < biosDataBytes; ++i) {
-        bool cursor = i >= cursorPositionsOffset && i < cursorPositionsOffset + cursorPositionsBytes;
+    for (uint16_t i = 0; i < VideoBios::dataAreaBytes; ++i) {
+        // A message written on the text screen moves the cursor, as DOS's console output does.
+        bool cursor = i >= VideoBios::cursorPositionsOffset &&
+                      i < VideoBios::cursorPositionsOffset + VideoBios::cursorPositionsBytes;
         if (!cursor && biosDataBefore[i] != biosDataAfter[i]) {
             fail("the BIOS data area changed at offset " + std::to_string(i), selector);
         }

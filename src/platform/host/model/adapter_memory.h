@@ -24,7 +24,6 @@ public:
     void resize(uint32_t totalBytes);
     void clear();
     uint32_t totalBytes() const { return size_; }
-    uint32_t planeBytes() const { return totalBytes() / planeCount; }
     // Sizes are powers of two, so wrapping an address is a mask.
     uint32_t addressMask() const { return totalBytes() - 1; }
 
@@ -58,7 +57,6 @@ public:
     uint8_t peekPlane(int plane, uint32_t offset) const;
     uint8_t peekLinear(uint32_t address) const;
     const PlaneBytes& latches() const { return latches_; }
-    void setLatches(const PlaneBytes& latches) { latches_ = latches; }
 
 private:
     // Plane p of plane offset o is byte o * 4 + p, so the chain-4 view is the array itself.

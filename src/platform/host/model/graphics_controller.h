@@ -6,8 +6,6 @@
 
 #include "adapter_registers.h"
 
-constexpr int planeCount = 4;
-
 struct PlaneBytes {
     uint8_t plane[planeCount];
 };
