@@ -1,6 +1,14 @@
 // The whole program on the emulated machine: messages, exit statuses, key waits, and the
 // start-up mode set again before each message about a file and at the end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <algorithm>
 #include <map>
@@ -163,6 +171,33 @@ TEST_F(Program, LoneDashEndsTheOptionsAndLaterOptionsAreFileNames) {
     ProgramRun late = run({"a.gif", "-b"});
     EXPECT_EQ(late.status, 0);
     EXPECT_EQ(late.errors, "Cannot open file -b\n");
+}
+
+// A directory exists but is no picture; a device (here a terminal nobody types into) would
+// be read for ever. Both are reported at once as invalid, and the run goes on.
+TEST_F(Program, DirectoriesAndDevicesAreInvalidFilesReportedWithoutReading) {
+    std::filesystem::create_directory(path("folder.gif"));
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string terminal = ptsname(master);
+    // Should the program wait on the terminal after all, a line typed into it ends the wait.
+    std::atomic<bool> done{false}, typed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done) return;
+        typed = true;
+        (void)!write(master, "not a picture\n\x04", 16);
+    });
+    ProgramRun r = run({"folder.gif", terminal, "/dev/null", "a.gif"}, {{"GIFVIEW_KEYS", "esc,esc,esc,esc"}});
+    done = true;
+    watchdog.join();
+    close(master);
+    EXPECT_FALSE(typed) << "the program read the terminal as a file";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Invalid file folder.gif\nInvalid file " + terminal + "\nInvalid file /dev/null\n");
+    EXPECT_EQ(r.only({"wait"}).size(), 4u);
 }
 
 TEST_F(Program, EveryFileFailingStillGivesStatus0) {
