@@ -9,6 +9,7 @@
 #include "display_backend.h"
 #include "host_settings.h"
 #include "keyboard.h"
+#include "run_end.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/monitor/png_writer.h"
 #include "trace.h"
@@ -41,8 +42,9 @@ void takeSnapshot(const Machine& m, const std::string& directory, unsigned ordin
     if (directory.empty() || !renderScreen(m, image)) return;
     char name[16];
     snprintf(name, sizeof name, "/%04u.png", ordinal);
-    if (!writePng(directory + name, image)) {
-        fprintf(stderr, "gifview: cannot write the snapshot %s%s\n", directory.c_str(), name);
+    std::string why;
+    if (!writePng(directory + name, image, why)) {
+        endRunOnHostError("cannot write the snapshot " + directory + name + ": " + why);
     }
 }
 
