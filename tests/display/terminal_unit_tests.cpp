@@ -273,6 +273,27 @@ TEST(TerminalCells, ReducedEachDotAveragesWhatItCovers) {
     }
 }
 
+TEST(TerminalCells, APictureOfOneColourIsThatColourThroughout) {
+    const uint8_t brown[3] = {170, 85, 0};
+    RgbImage picture = filled(320, 200, [&brown](int, int, uint8_t* rgb) { memcpy(rgb, brown, 3); });
+    EXPECT_TRUE(pictureOfOneColour(picture));
+    for (TerminalColours colours : {TerminalColours::direct, TerminalColours::palette256, TerminalColours::sixteen}) {
+        std::vector<TerminalCell> cells;
+        pictureCells(picture, colours, 12, 3, 2.0, cells);  // 8x3 cells in the middle
+        const uint8_t black[3] = {0, 0, 0};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 12; ++column) {
+                const TerminalCell& cell = cells[row * 12 + column];
+                int32_t expected = terminalColour(colours, column < 2 || column >= 10 ? black : brown);
+                EXPECT_EQ(cell.foreground, expected) << coloursName(colours) << " " << row << "," << column;
+                EXPECT_EQ(cell.background, expected) << coloursName(colours) << " " << row << "," << column;
+            }
+        }
+    }
+    picture.pixels[picture.pixels.size() - 1] ^= 1;
+    EXPECT_FALSE(pictureOfOneColour(picture));
+}
+
 TEST(TerminalCells, PicturesOfAnyWidth) {
     // Rows of 3 x 321 bytes: libchafa takes rows at multiples of four bytes only.
     for (int width : {321, 322, 323, 324}) {

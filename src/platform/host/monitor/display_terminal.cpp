@@ -417,7 +417,11 @@ void drawImage(const TerminalImage& image, int columns, int rows, std::string& o
 }
 
 void showPicture(const RgbImage& picture, const TerminalSize& size, std::string& out) {
-    if (terminal.abilities.pixels == TerminalPixels::characters) {
+    // A screen of one colour, as every picture starts, goes out as cells even where the
+    // terminal takes images, which cost it far more.
+    bool cells = terminal.abilities.pixels == TerminalPixels::characters ||
+                 (terminal.abilities.colours != TerminalColours::none && pictureOfOneColour(picture));
+    if (cells) {
         pictureCells(picture, terminal.abilities.colours, size.columns, size.rows, size.cellAspect(), terminal.cells);
         drawCells(terminal.cells, size.columns, size.rows, out);
     } else {

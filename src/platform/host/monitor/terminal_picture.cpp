@@ -118,11 +118,21 @@ void draw(ChafaCanvas* canvas, const RgbImage& picture) {
 
 int32_t packed(const uint8_t rgb[3]) { return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]; }
 
+bool oneColour(const RgbImage& picture) {
+    const uint8_t* first = picture.pixels.data();
+    for (size_t i = 3; i < picture.pixels.size(); i += 3) {
+        if (memcmp(first, first + i, 3) != 0) return false;
+    }
+    return true;
+}
+
 Canvas cellCanvas;
 Canvas imageCanvas;
 RgbImage enlargedPicture;
 
 }  // namespace
+
+bool pictureOfOneColour(const RgbImage& picture) { return picture.width > 0 && oneColour(picture); }
 
 int32_t terminalColour(TerminalColours colours, const uint8_t rgb[3]) {
     if (colours == TerminalColours::none) return terminalOwnColour;
@@ -150,6 +160,14 @@ void pictureCells(const RgbImage& picture, TerminalColours colours, int columns,
     ScreenRect place = fitFourByThree(columns, rows, cellAspect);
     if (picture.width <= 0 || picture.height <= 0 || place.width <= 0 || place.height <= 0) return;
     ChafaCanvasMode mode = canvasModeOf(colours);
+    if (mode != CHAFA_CANVAS_MODE_FGBG && oneColour(picture)) {
+        int32_t colour = terminalColour(colours, picture.pixels.data());
+        for (int row = 0; row < place.height; ++row) {
+            TerminalCell* line = &cells[static_cast<size_t>(place.y + row) * columns + place.x];
+            for (int column = 0; column < place.width; ++column) line[column] = {upperHalfBlock, colour, colour};
+        }
+        return;
+    }
     ChafaCanvas* canvas =
         canvasOf(cellCanvas, {CHAFA_PIXEL_MODE_SYMBOLS, mode, place.width, place.height, symbolPixels, symbolPixels});
     // Half blocks: two dots to a cell. Fewer pixels than dots: each dot made the nearest

@@ -34,8 +34,12 @@ struct TerminalCell {
 // of its palette (the 240 colours of the 256 that no theme changes, or the 16).
 int32_t terminalColour(TerminalColours colours, const uint8_t rgb[3]);
 
+// Whether every pixel of the picture is of one colour, as a screen just cleared.
+bool pictureOfOneColour(const RgbImage& picture);
+
 // The picture in `columns` x `rows` cells, each taken as cellAspect times as tall as wide:
-// half blocks in colour, or ASCII characters in none.
+// half blocks in colour, or ASCII characters in none. A picture of one colour is that colour
+// throughout, the nearest of a palette, at no cost.
 void pictureCells(const RgbImage& picture, TerminalColours colours, int columns, int rows, double cellAspect,
                   std::vector<TerminalCell>& cells);
 
