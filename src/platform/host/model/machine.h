@@ -77,9 +77,14 @@ struct Machine {
     uint16_t textScanLines = 400;
     ScreenLayout screen;
     VideoWindow windows[2];
-    // Derived from the windows by routeWindows(), which every change of them calls.
+    // Derived from the windows by routeAccesses(), which every change of them calls.
     WindowRoute readRoutes[2];
     WindowRoute writeRoutes[2];
+    // The window through which planar reads and writes may take the short way (memory_map.h),
+    // derived by routeAccesses() too, which every change of a register they depend on calls;
+    // reach 0 while they may not.
+    WindowRoute planarReadRoute;
+    WindowRoute planarWriteRoute;
     // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
     // next mode set, when the block may be gone.
     const uint8_t* controllerBlock = nullptr;
@@ -91,8 +96,10 @@ struct Machine {
 
     bool hasVgaRegisters() const { return profile.base == BaseAdapter::vga; }
     Addressing addressing() const {
-        return hasVgaRegisters() && sequencer.chain4() ? Addressing::chain4 : Addressing::planar;
+        return sequencer.chain4() && hasVgaRegisters() ? Addressing::chain4 : Addressing::planar;
     }
+    // A card without EGA registers decodes none of their ports.
+    bool decodesAdapterPorts() const { return profile.base != BaseAdapter::none; }
 };
 
 // The machine the platform functions act on, started from the environment before main
