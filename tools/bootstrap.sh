@@ -1,17 +1,43 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, asking apt only for what is missing.
+# Sets a Debian 12 machine up for the build and the tests: installs the Debian packages that
+# are missing, then fetches giflib's source for the DOS build into third_party/, so that
+# configuring needs no network. Installing takes root: the script runs as root, or as a user
+# with sudo; where neither can install, it says what to install and stops.
 set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages="cmake g++ make binutils pkg-config libgif-dev libpng-dev libgtest-dev \
 imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil console-data"
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  as_root="none"
+fi
+
+cannot_install() {
+  echo "tools/bootstrap.sh: $1 needs root, and this user has no sudo. As root, run:" >&2
+  echo "  $2" >&2
+  echo "then run tools/bootstrap.sh again." >&2
+  exit 1
+}
 
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+if [ -n "$missing" ]; then
+  install="apt-get update && apt-get install -y --no-install-recommends$missing"
+  [ "$as_root" = none ] && cannot_install "installing$missing" "$install"
+  echo "Installing:$missing"
+  if ! { $as_root apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing; }; then
+    echo "tools/bootstrap.sh: could not install$missing; as root, run:" >&2
+    echo "  $install" >&2
+    exit 1
+  fi
+fi
 
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-echo "Installing:$missing"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+GIFVIEW_AS_ROOT=$as_root "$top/tools/dos/fetch-giflib.sh" "$top/third_party" >/dev/null

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the project twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer),
-# runs every test in both, then the DOS build's tests in DOSBox where it was built.
+# runs every test in both, then the DOS build's tests in DOSBox where it was built. When the
+# DOS build was left out it says why; with GIFVIEW_REQUIRE_DOS_SUITE=1 (as CI sets it) that
+# fails the run.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,11 +15,24 @@ cmake -S . -B build-sanitize -DGIFVIEW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/de
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
-if [ -x tests/dos/run.sh ] && [ -f build/dos/GIFVIEW.COM ]; then
+dos_left_out=""
+if [ -f build/dos/GIFVIEW.COM ]; then
   tests/dos/run.sh build
+else
+  dos_left_out=$(sed -n 's/^GIFVIEW_DOS_LEFT_OUT:INTERNAL=//p' build/CMakeCache.txt)
+  [ -n "$dos_left_out" ] || dos_left_out="build/dos/GIFVIEW.COM was not made"
+  echo "DOS suite not run: the DOS build was left out ($dos_left_out)"
+  if [ "${GIFVIEW_REQUIRE_DOS_SUITE:-0}" = 1 ]; then
+    echo "Failed: the DOS suite must run here." >&2
+    exit 1
+  fi
 fi
 
 # About a minute of fuzzing the whole program on the adapter model; skipped without clang's
 # fuzzer runtime.
 tests/fuzz/run.sh 60
-echo "All tests passed."
+if [ -n "$dos_left_out" ]; then
+  echo "All tests passed, but the DOS suite did not run: $dos_left_out."
+else
+  echo "All tests passed."
+fi

@@ -1,4 +1,6 @@
-// The program entry: options, adapter check, then each named file until Escape.
+// The program: options, adapter check, then each named file until Escape.
+#include "main.h"
+
 #include "../display/display_mode.h"
 #include "../display/flags.h"
 #include "../display/screen.h"
@@ -51,7 +53,7 @@ void showFile(const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int gifviewMain(int argc, char** argv) {
     int16_t count = static_cast<int16_t>(argc);
     if (count < 2) {
         writeError("No GIF files specified");

@@ -9,4 +9,5 @@ struct FarPointer {
     uint16_t segment;
 };
 
+// True for 0000:0000, which a VESA BIOS gives for "no window function".
 inline bool isNullFarPointer(FarPointer p) { return p.offset == 0 && p.segment == 0; }

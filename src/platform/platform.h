@@ -10,10 +10,14 @@
 // --- Far memory -------------------------------------------------------------------------
 // Called by the video memory writers. A block never wraps its offset: callers keep
 // offset + count within 65536. The source of a copy is a buffer of the program's own.
+// Copies count bytes from the program's buffer to far memory.
 void farCopy(FarPointer destination, const uint8_t* source, uint16_t count);
+// Writes count copies of one byte to far memory.
 void farFill(FarPointer destination, uint8_t value, uint16_t count);
-// A read of video memory loads the adapter's latches, as on the real card.
+// The byte at a far address. A read of video memory loads the adapter's latches, as on the
+// real card.
 uint8_t farReadByte(FarPointer address);
+// Writes one byte; into video memory it goes through the adapter's write pipeline.
 void farWriteByte(FarPointer address, uint8_t value);
 
 // --- Byte accesses and ports, inline -----------------------------------------------------
@@ -28,6 +32,7 @@ inline void portOut16(uint16_t port, uint16_t value);
 inline void farUseSegment(uint16_t segment);
 // A read of the byte at this offset of the segment in force; loads the latches.
 inline uint8_t farReadAt(uint16_t offset);
+// A write of one byte at this offset of the segment in force.
 inline void farWriteAt(uint16_t offset, uint8_t value);
 
 // --- Window function --------------------------------------------------------------------
@@ -52,6 +57,7 @@ int16_t platformKeyWaiting();
 int16_t platformOpenFile(const char* path);
 // Bytes read (0 at the end of the file), or -1 on a read error.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count);
+// Gives back a handle that platformOpenFile opened.
 void platformCloseFile(int16_t handle);
 
 // --- Heap and C helpers -----------------------------------------------------------------
@@ -72,6 +78,7 @@ size_t strlen(const char* text);
 // Allocation that gives null rather than failing the program, for `new (noThrow) T`.
 struct NoThrow {};
 extern const NoThrow noThrow;
+// size bytes from the heap, or null when it has no block that large left.
 void* operator new(size_t size, const NoThrow&) noexcept;
 
 #ifdef GIFVIEW_DOS

@@ -63,14 +63,28 @@ constexpr uint8_t displayCombinationSupported = 0x1A;
 constexpr uint8_t vgaMonochromeDisplay = 0x07;
 constexpr uint8_t vgaColourDisplay = 0x08;
 
-// The BIOS data area: the text screen's rows less one and character height, and the EGA
-// information byte.
+// The BIOS data area at 0040:0000: the bytes of it the video BIOS keeps.
 constexpr uint16_t dataAreaSegment = 0x0040;
+constexpr uint16_t dataAreaBytes = 256;
+constexpr uint16_t equipmentWordOffset = 0x0010;
+constexpr uint16_t modeByteOffset = 0x0049;         // the current mode
+constexpr uint16_t columnsOffset = 0x004A;          // text columns
+constexpr uint16_t pageSizeOffset = 0x004C;         // a word: bytes of one text page
+constexpr uint16_t cursorPositionsOffset = 0x0050;  // eight pages of column, row
+constexpr uint16_t cursorPositionsBytes = 16;
+constexpr uint16_t crtcPortOffset = 0x0063;         // a word: the CRT controller's index port
 constexpr uint16_t textRowsLessOneOffset = 0x0084;
 constexpr uint16_t characterHeightOffset = 0x0085;
 constexpr uint16_t egaInfoOffset = 0x0087;
+constexpr uint16_t egaSwitchesOffset = 0x0088;
+constexpr uint16_t vgaFlagsOffset = 0x0089;
+
+// The EGA information byte, 0040:0087.
 constexpr uint8_t egaInfoMemoryAndMonitor = 0x62;  // bits 6-5 memory size, bit 1 monochrome
 constexpr uint8_t egaInfo256kColour = 0x60;
+constexpr uint8_t egaInfoDontClear = 0x80;         // bit 7: the last mode set kept memory
+constexpr uint8_t egaInfoMonochrome = 0x02;
+constexpr uint8_t egaInfoMemoryShift = 5;
 }  // namespace VideoBios
 
 // The VESA BIOS Extension, through interrupt 10h and the window function.

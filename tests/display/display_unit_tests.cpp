@@ -18,6 +18,7 @@
 #include "platform/host/monitor/pc_font.h"
 #include "platform/host/monitor/pc_keys.h"
 #include "platform/host/model/text_screen.h"
+#include "platform/host/monitor/pc_characters.h"
 #include "platform/platform.h"
 
 namespace {

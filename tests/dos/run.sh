@@ -16,12 +16,8 @@ for tool in dosbox Xvfb xdotool; do
 done
 # Debian's own Python with python3-pil compares the pictures.
 if ! /usr/bin/python3 -c "import PIL" 2>/dev/null; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-pil >/dev/null
-    else
-        echo "tests/dos/run.sh: Debian's python3-pil is not installed" >&2
-        exit 1
-    fi
+    echo "tests/dos/run.sh: Debian's python3-pil is not installed (tools/bootstrap.sh installs it)" >&2
+    exit 1
 fi
 status=0
 /usr/bin/python3 "$here/dosbox_suite.py" "$build" || status=$?

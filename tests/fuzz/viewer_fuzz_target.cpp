@@ -19,19 +19,13 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "display/video_memory.h"
+#include "main/main.h"
 #include "main/option_scanner.h"
 #include "platform/host/adapter_model.h"
-#include "program_entry.h"
 
 namespace {
 
 constexpr uint8_t textMode = 0x03;
-constexpr uint16_t biosDataBytes = 256;
-// 0040:0050, a row and column byte for each of the eight text pages: a message written on
-// the text screen moves the cursor, as DOS's console output does.
-constexpr uint16_t cursorPositionsOffset = 0x50;
-constexpr uint16_t cursorPositionsBytes = 16;
-
 struct PristineState {
     DisplayMode modeTable[modeTableSize];
     uint8_t egaPaletteRegisters[17];
@@ -94,7 +88,7 @@ bool writeInput(const uint8_t* data, size_t size) {
 void removeInput() { unlink(inputPath().c_str()); }
 
 void readBiosData(uint8_t* bytes) {
-    for (uint16_t i = 0; i < biosDataBytes; ++i) {
+    for (uint16_t i = 0; i < VideoBios::dataAreaBytes; ++i) {
         bytes[i] = AdapterModel::peekFar({i, VideoBios::dataAreaSegment});
     }
 }
@@ -122,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AdapterModel::traceTo("");
     // At power-on the BIOS data area describes text mode 3; after the run the program has set
     // that mode again, so any difference but the cursor's is a write that missed video memory.
-    uint8_t biosDataBefore[biosDataBytes];
+    uint8_t biosDataBefore[VideoBios::dataAreaBytes];
     readBiosData(biosDataBefore);
 
     std::string options = "-";
@@ -136,15 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.size() > 1) argv[argc++] = options.data();
     argv[argc++] = file.data();
 
-    int status = gifviewProgramMain(argc, argv);
+    int status = gifviewMain(argc, argv);
     if (status != 0) fail("exit status " + std::to_string(status), selector);
     if (AdapterModel::currentMode() != textMode) {
         fail("the start-up mode was not set again", selector);
     }
-    uint8_t biosDataAfter[biosDataBytes];
+    uint8_t biosDataAfter[VideoBios::dataAreaBytes];
     readBiosData(biosDataAfter);
-    for (uint16_t i = 0; i < biosDataBytes; ++i) {
-        bool cursor = i >= cursorPositionsOffset && i < cursorPositionsOffset + cursorPositionsBytes;
+    for (uint16_t i = 0; i < VideoBios::dataAreaBytes; ++i) {
+        // A message written on the text screen moves the cursor, as DOS's console output does.
+        bool cursor = i >= VideoBios::cursorPositionsOffset &&
+                      i < VideoBios::cursorPositionsOffset + VideoBios::cursorPositionsBytes;
         if (!cursor && biosDataBefore[i] != biosDataAfter[i]) {
             fail("the BIOS data area changed at offset " + std::to_string(i), selector);
         }

@@ -53,7 +53,7 @@ TEST(BiosAnswers, CardsWithoutVesaIgnoreEveryVesaCall) {
     EXPECT_EQ(AdapterModel::currentMode(), 0x03);
     vesaSetMode(0x13);
     EXPECT_EQ(AdapterModel::currentMode(), 0x03);
-    farCallWindowFunction({0x1320, 0xF000}, 0, 1);
+    farCallWindowFunction(s3WindowFunction, 0, 1);
     EXPECT_EQ(AdapterModel::windowFunctionCalls().elsewhere, 1u);
     EXPECT_EQ(AdapterModel::windowPosition(0), 0);
 }

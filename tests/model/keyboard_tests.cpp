@@ -139,8 +139,8 @@ TEST(Trace, OneLinePerEventInTheTeamsFormat) {
     platformReadKey();
     biosSetVideoMode(0x13);
     vesaSetMode(0x101);
-    farCallWindowFunction({0x1320, 0xF000}, 0, 2);
-    farCallWindowFunction({0x1320, 0xF000}, 1, 2);
+    farCallWindowFunction(s3WindowFunction, 0, 2);
+    farCallWindowFunction(s3WindowFunction, 1, 2);
     const uint8_t registers[17] = {};
     biosSetPaletteRegisters(registers);
     const uint8_t colours[768] = {};

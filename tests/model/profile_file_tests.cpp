@@ -95,7 +95,7 @@ TEST(ProfileFile, WindowBOnly) {
     vesaSetMode(0x101);
     vesaWindowInterrupt(0, 2);
     EXPECT_EQ(AdapterModel::windowPosition(0), 0);
-    farCallWindowFunction({0x1320, 0xF000}, 1, 2);
+    farCallWindowFunction(s3WindowFunction, 1, 2);
     EXPECT_EQ(AdapterModel::windowPosition(1), 2);
     farWriteByte(at(0xA000, 7), 0x3E);
     EXPECT_EQ(AdapterModel::peekLinear(2 * 65536 + 7), 0x3E);

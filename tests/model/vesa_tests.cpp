@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr FarPointer s3WindowFunction = {0x1320, 0xF000};
-
 class S3Vesa : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(AdapterModel::reset("svga")); }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Unpacks Debian's giflib source package into the given folder (default: third_party/ at the
-# top of the tree) for the DOS build, adding a deb-src entry to APT when none is there.
-# Prints the path of the unpacked source tree.
+# top of the tree) for the DOS build, adding a deb-src entry to APT when none is there. Run
+# by tools/bootstrap.sh, which says in GIFVIEW_AS_ROOT how to act as root: empty (already
+# root), sudo, or none. Prints the path of the unpacked source tree.
 set -eu
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,33 +16,36 @@ if [ -n "$found" ]; then
     exit 0
 fi
 
-need_root() {
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "fetch-giflib: $1 needs root; run this script as root once" >&2
-        exit 1
-    fi
-}
+if [ -z "${GIFVIEW_AS_ROOT+set}" ]; then
+    if [ "$(id -u)" -eq 0 ]; then GIFVIEW_AS_ROOT=""; elif command -v sudo >/dev/null 2>&1; then GIFVIEW_AS_ROOT=sudo; else GIFVIEW_AS_ROOT=none; fi
+fi
+as_root=$GIFVIEW_AS_ROOT
 
 if ! command -v dpkg-source >/dev/null 2>&1; then
-    need_root "installing dpkg-dev"
-    apt-get update >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y dpkg-dev >&2
+    echo "fetch-giflib: dpkg-source is missing: install Debian's dpkg-dev (tools/bootstrap.sh does)" >&2
+    exit 1
 fi
 
 # apt-get source needs source indexes: add a deb-src twin of the first Debian entry.
 if ! apt-get source --print-uris giflib >/dev/null 2>&1; then
-    need_root "adding a deb-src entry"
+    if [ "$as_root" = none ]; then
+        echo "fetch-giflib: APT has no deb-src entry, and adding one needs root or sudo;" >&2
+        echo "  as root, add a deb-src line for Debian's main archive and run apt-get update," >&2
+        echo "  or unpack giflib's source (apt-get source giflib) into $dest yourself." >&2
+        exit 1
+    fi
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     # The entry must name the same key as the binary entry of the same archive, or APT
     # refuses both; Debian 12 keeps that entry in deb822 form in debian.sources.
     key=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
     if [ -n "$key" ]; then
         printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
-            "$suite" "$key" >/etc/apt/sources.list.d/gifview-deb-src.sources
+            "$suite" "$key" | $as_root tee /etc/apt/sources.list.d/gifview-deb-src.sources >/dev/null
     else
-        echo "deb-src http://deb.debian.org/debian $suite main" >/etc/apt/sources.list.d/gifview-deb-src.list
+        echo "deb-src http://deb.debian.org/debian $suite main" |
+            $as_root tee /etc/apt/sources.list.d/gifview-deb-src.list >/dev/null
     fi
-    apt-get update >&2
+    $as_root apt-get update >&2
 fi
 
 cd "$dest"

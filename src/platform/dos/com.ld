@@ -7,6 +7,8 @@ ENTRY(start)
 SECTIONS
 {
     programSegmentPrefix = 0;
+    /* The stack's size, named here once: the start-up code and the heap read this symbol. */
+    _stack_size = 8192;
     . = 0x100;
 
     .text : {
@@ -33,6 +35,7 @@ SECTIONS
         __bss_end = .;
     }
     _end = .;
+    _end_and_stack = _end + _stack_size;
 
     /DISCARD/ : {
         *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors)
@@ -42,4 +45,4 @@ SECTIONS
 /* DOS loads a .COM file into the segment whose end the stack occupies; the file must leave
    room for the stack and some heap. */
 ASSERT(__image_end <= 0xE000, "the program image is too large for one segment")
-ASSERT(_end + 8192 + 16384 <= 0x10000, "no room left for the heap and the stack")
+ASSERT(_end_and_stack + 16384 <= 0x10000, "no room left for the heap and the stack")

@@ -21,9 +21,9 @@ start:
     movzwl %bx, %eax
     shll $4, %eax
 
-    # The stack, 8 KB at the top of the segment; the heap runs from the BSS up to it.
+    # The stack, _stack_size bytes at the top of the segment; the heap runs from the BSS up to it.
     movl %eax, %ecx
-    subl $(8192 + _end), %ecx
+    subl $_end_and_stack, %ecx
     jb noRoom
     movl %eax, %esp
     subl $4, %esp

@@ -11,6 +11,8 @@ int main(int argc, char** argv);
 
 extern "C" {
 extern char _end[];
+// An absolute symbol of the linker script: its address is the stack's size in bytes.
+extern char _stack_size[];
 typedef void (*Constructor)();
 extern Constructor __init_array_start[];
 extern Constructor __init_array_end[];
@@ -19,7 +21,6 @@ void dosStart(uint32_t segmentTop) __attribute__((noreturn, used));
 
 namespace {
 
-constexpr uint16_t stackSizeBytes = 8192;
 constexpr uint8_t carriageReturn = 0x0D;
 
 // The disk transfer area that find-first and find-next fill in.
@@ -153,7 +154,7 @@ void appendCommandTail(ArgumentVector& vector) {
 
 void dosStart(uint32_t segmentTop) {
     uint16_t heapStart = (nearAddress(_end) + 3) & ~3u;
-    heapInitialise(heapStart, static_cast<uint16_t>(segmentTop - stackSizeBytes));
+    heapInitialise(heapStart, static_cast<uint16_t>(segmentTop - nearAddress(_stack_size)));
 
     ArgumentVector arguments;
     appendProgramPath(arguments);

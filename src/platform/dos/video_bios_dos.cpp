@@ -19,13 +19,13 @@ struct VideoRegisters {
 void videoInterrupt(VideoRegisters& r) {
     uint32_t si;
     asm volatile("pushl %%ebp\n\t"
-                 "int $0x10\n\t"
+                 "int %[vector]\n\t"
                  "popl %%ebp\n\t"
                  "pushw %%ds\n\t"
                  "popw %%es\n\t"
                  "cld"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+D"(r.di), "=S"(si)
-                 :
+                 : [vector] "i"(VideoBios::interrupt)
                  : "memory", "cc");
 }
 

@@ -6,10 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/host/monitor/display_terminal.h"
-#include "platform/host/monitor/display_window.h"
 #include "host_settings.h"
 #include "platform/host/model/machine.h"
+#include "platform/host/model/model_view.h"
+#include "platform/host/monitor/display_terminal.h"
+#include "platform/host/monitor/display_window.h"
 #include "platform/host/monitor/monitor_view.h"
 #include "platform/host/monitor/pc_keys.h"
 
@@ -48,7 +49,7 @@ struct Display {
     bool failed = false;
     bool gone = false;
     DisplayInput input;
-    MonitorState shown;
+    ModeAndColours shown;
     uint64_t nextLookUs = 0;
     uint64_t nextShowUs = 0;
 };
@@ -88,7 +89,7 @@ void showNow(Display& d, const Machine& m) {
     uint64_t start = microseconds(CLOCK_MONOTONIC);
     d.backend->show(m);
     uint64_t end = microseconds(CLOCK_MONOTONIC);
-    d.shown = monitorState(m);
+    d.shown = modeAndColours(m);
     d.input.redraw = false;
     uint64_t cost = end - start;
     d.nextShowUs = end + (cost * showingShare > frameIntervalUs ? cost * showingShare : frameIntervalUs);
@@ -137,7 +138,7 @@ void displayNotice(const Machine& m, bool now) {
     d.nextLookUs = time + lookIntervalUs;
     collect(d, 0);
     if (d.gone) return;
-    if (now || d.input.redraw || time >= d.nextShowUs || !monitorStateIs(d.shown, m)) showNow(d, m);
+    if (now || d.input.redraw || time >= d.nextShowUs || !sameModeAndColours(d.shown, m)) showNow(d, m);
 }
 
 bool displayReadKey(KeyStroke& key) {

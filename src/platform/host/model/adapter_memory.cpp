@@ -12,7 +12,7 @@ void VideoMemory::allocate(uint32_t totalBytes) {
         exit(2);
     }
     size_ = totalBytes;
-    offsetMask_ = planeBytes() - 1;
+    offsetMask_ = totalBytes / planeCount - 1;
     written_ = false;
 }
 

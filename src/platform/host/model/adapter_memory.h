@@ -25,7 +25,6 @@ public:
     void resize(uint32_t totalBytes);
     void clear();
     uint32_t totalBytes() const { return size_; }
-    uint32_t planeBytes() const { return totalBytes() / planeCount; }
     // Sizes are powers of two, so wrapping an address is a mask.
     uint32_t addressMask() const { return totalBytes() - 1; }
 
@@ -73,7 +72,7 @@ private:
     // Word o holds the four planes' bytes at plane offset o.
     std::unique_ptr<PlaneWord[], void (*)(void*)> words_{nullptr, free};
     uint32_t size_ = 0;
-    uint32_t offsetMask_ = 0;  // planeBytes() - 1, kept for the planar accesses
+    uint32_t offsetMask_ = 0;  // the bytes of one plane less one, as plane offsets wrap
     bool written_ = false;  // anything stored since the last clear
     PlaneWord latches_ = 0;
 };

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "platform/far_pointer.h"
+#include "platform/vga_registers.h"
 
 enum class BaseAdapter { none, ega, vga };
+
+// F000:1320, where DOSBox's S3 BIOS keeps its window function, and the default of a profile.
+constexpr FarPointer s3WindowFunction = {0x1320, 0xF000};
 
 // One ModeInfoBlock as the BIOS answers 4F01h, with that call's status.
 struct VesaModeInfo {
@@ -20,7 +24,7 @@ struct VesaModeInfo {
     uint8_t winBAttributes = 0x00;
     uint16_t granularityKb = 64;
     uint16_t windowSizeKb = 64;
-    uint16_t segmentA = 0xA000;
+    uint16_t segmentA = graphicsWindowSegment;
     uint16_t segmentB = 0x0000;
     FarPointer windowFunction = {0, 0};
     uint16_t bytesPerScanLine = 0;
@@ -54,7 +58,7 @@ struct AdapterProfile {
     uint16_t controllerBlockBytes = 256;  // what 4F00h writes: 256, or 512 as VBE 2.0 may
     std::vector<uint16_t> modeList;  // without the FFFFh end mark
     std::vector<VesaModeInfo> modes;
-    FarPointer windowFunction = {0x1320, 0xF000};
+    FarPointer windowFunction = s3WindowFunction;
     uint16_t windowPositionMask = 0xFFFF;  // the bits of DX the bank register keeps
 
     const VesaModeInfo* findMode(uint16_t number) const;

@@ -7,6 +7,9 @@
 
 #include "platform/vga_registers.h"
 
+// Four bit planes, one byte of each at every plane offset.
+constexpr int planeCount = 4;
+
 // Attribute controller registers, reached through port 3C0h: index write, then data write.
 enum class AttributeRegister : uint8_t {
     Palette0 = 0x00,  // 0x00-0x0F: the sixteen palette registers
@@ -44,14 +47,5 @@ constexpr uint16_t modeNumberMask = 0x3FFF;  // bit 14 asks for the linear frame
 constexpr uint16_t dontClearMemory = 0x8000;
 }  // namespace Vbe
 
-namespace VideoBios {
-constexpr uint16_t modeByteOffset = 0x0049;     // 0040:0049, the current mode
-constexpr uint16_t columnsOffset = 0x004A;      // 0040:004A, text columns
-constexpr uint8_t egaInfoDontClear = 0x80;      // 0040:0087 bit 7: last mode set kept memory
-constexpr uint8_t egaInfoMonochrome = 0x02;
-constexpr uint8_t egaInfoMemoryShift = 5;
-}  // namespace VideoBios
-
-constexpr uint16_t biosDataAreaSegment = 0x0040;
 constexpr uint16_t textWindowSegment = 0xB800;
 constexpr uint16_t videoRomSegment = 0xC000;

@@ -7,7 +7,6 @@
 
 #include "adapter_registers.h"
 
-constexpr int planeCount = 4;
 // The Data Rotate function select that writes the data as it is.
 constexpr uint8_t replaceFunction = 0;
 

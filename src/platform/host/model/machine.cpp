@@ -1,11 +1,10 @@
-// Power-on of the modelled machine, and its start from the environment before main runs.
+// Power-on of the modelled machine with the profile it is handed.
 #include "machine.h"
 
 #include <string.h>
 
 #include <algorithm>
 
-#include "platform/host/host_settings.h"
 #include "mode_set.h"
 
 namespace {
@@ -35,19 +34,15 @@ void buildVideoRom(Machine& m) {
 // The BIOS data area bytes a program may look at, as DOSBox's BIOS leaves them at start.
 void initBiosData(Machine& m) {
     memset(m.biosData, 0, sizeof m.biosData);
-    m.biosData[0x10] = 0x26;  // equipment word D426h: 80-column colour display
-    m.biosData[0x11] = 0xD4;
-    m.biosData[0x4C] = 0x00;  // text page size 1000h
-    m.biosData[0x4D] = 0x10;
-    m.biosData[0x63] = 0xD4;  // CRT controller at 3D4h
-    m.biosData[0x64] = 0x03;
-    m.biosData[0x88] = 0x09;
-    m.biosData[0x89] = 0x51;
-}
-
-Machine& startMachine(Machine& m) {
-    resetMachine(m, hostSettings().profile);
-    return m;
+    using namespace VideoBios;
+    m.biosData[equipmentWordOffset] = 0x26;  // equipment word D426h: 80-column colour display
+    m.biosData[equipmentWordOffset + 1] = 0xD4;
+    m.biosData[pageSizeOffset] = 0x00;  // text page size 1000h
+    m.biosData[pageSizeOffset + 1] = 0x10;
+    m.biosData[crtcPortOffset] = 0xD4;  // CRT controller at 3D4h
+    m.biosData[crtcPortOffset + 1] = 0x03;
+    m.biosData[egaSwitchesOffset] = 0x09;
+    m.biosData[vgaFlagsOffset] = 0x51;
 }
 
 }  // namespace
@@ -62,15 +57,3 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     m.nextTextScanLines = 400;
     setStandardMode(m, 0x03);
 }
-
-Machine* runningMachine = nullptr;
-
-Machine& startedMachine() {
-    static Machine instance;
-    static Machine& started = startMachine(instance);
-    runningMachine = &started;
-    return started;
-}
-
-// The environment is read, and a bad value reported, before main.
-static Machine& startedBeforeMain = startedMachine();

@@ -7,24 +7,13 @@
 #include <map>
 #include <vector>
 
+#include "adapter_memory.h"
 #include "adapter_profile.h"
 #include "attribute_controller.h"
 #include "dac.h"
 #include "graphics_controller.h"
+#include "model_view.h"
 #include "sequencer.h"
-#include "adapter_memory.h"
-
-enum class ScreenKind { text, planar, packed, direct, unsupported };
-
-// How the CRT side reads memory in the mode in force.
-struct ScreenLayout {
-    ScreenKind kind = ScreenKind::text;
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint16_t pitchBytes = 0;
-    uint8_t bitsPerPixel = 0;
-    uint8_t colourMasks[8] = {};  // direct colour: red size, position; green; blue; reserved
-};
 
 // A CPU window into adapter memory: window A or B of a VESA mode, or the A000h window.
 struct VideoWindow {
@@ -65,7 +54,7 @@ struct Machine {
     GraphicsController graphics;
     AttributeController attributes;
     Dac dac;
-    uint8_t biosData[256] = {};
+    uint8_t biosData[VideoBios::dataAreaBytes] = {};
     std::vector<uint8_t> videoRom = std::vector<uint8_t>(videoRomBytes);
     std::vector<uint8_t> textMemory = std::vector<uint8_t>(textMemoryBytes);
     uint16_t oemStringOffset = 0;
@@ -102,8 +91,9 @@ struct Machine {
     bool decodesAdapterPorts() const { return profile.base != BaseAdapter::none; }
 };
 
-// The machine the platform functions act on, started from the environment before main
-// (or at the first call, should another start-up routine reach the platform first).
+// The machine the seam's functions act on. The process around the model makes it with the
+// profile its settings name, before main (or at the first call, should another start-up
+// routine reach the platform first); the model itself reads no settings.
 Machine& startedMachine();
 extern Machine* runningMachine;
 inline Machine& machine() { return runningMachine != nullptr ? *runningMachine : startedMachine(); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t biosDataStart = static_cast<uint32_t>(biosDataAreaSegment) << 4;
+constexpr uint32_t biosDataStart = static_cast<uint32_t>(VideoBios::dataAreaSegment) << 4;
 constexpr uint32_t textStart = static_cast<uint32_t>(textWindowSegment) << 4;
 constexpr uint32_t romStart = static_cast<uint32_t>(videoRomSegment) << 4;
 constexpr uint32_t blockStart = static_cast<uint32_t>(controllerBlockAddress.segment) << 4;

@@ -26,7 +26,7 @@ struct ModeSetup {
     VideoWindow windowB;
 };
 
-constexpr VideoWindow graphicsWindow = {0x07, 0xA000, 0x10000, 0x10000, 0};
+constexpr VideoWindow graphicsWindow = {0x07, graphicsWindowSegment, 0x10000, 0x10000, 0};
 constexpr VideoWindow noWindow = {};
 
 ScreenLayout layout(ScreenKind kind, uint16_t width, uint16_t height, uint16_t pitch, uint8_t bits) {

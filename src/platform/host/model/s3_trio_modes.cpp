@@ -78,7 +78,7 @@ VesaModeInfo modeInfo(const S3Mode& row) {
     VesaModeInfo info;
     info.number = row.number;
     info.attributes = row.attributes;
-    info.windowFunction = {0x1320, 0xF000};
+    info.windowFunction = s3WindowFunction;
     info.bytesPerScanLine = row.bytesPerScanLine;
     info.width = row.width;
     info.height = row.height;

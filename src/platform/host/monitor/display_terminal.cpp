@@ -13,10 +13,10 @@
 
 #include <string>
 
-#include "platform/host/model/machine.h"
 #include "monitor_view.h"
+#include "pc_characters.h"
 #include "pc_keys.h"
-#include "platform/host/model/text_screen.h"
+#include "platform/host/model/model_view.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void showTerminal(const Machine& m) {
     int columns = 0, rows = 0;
     double cellAspect = 2.0;
     terminalSize(columns, rows, cellAspect);
-    if (m.screen.kind == ScreenKind::text) {
+    if (screenLayout(m).kind == ScreenKind::text) {
         textCells(m, columns, rows, terminal.cells);
     } else {
         static const PcFont noFont;

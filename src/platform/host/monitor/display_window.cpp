@@ -10,10 +10,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/host/model/machine.h"
 #include "monitor_view.h"
+#include "platform/host/model/model_view.h"
 #include "sdl_library.h"
-#include "platform/host/model/text_screen.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 // The monitor's picture, its state and its place on a 4:3 screen.
 #include "monitor_view.h"
 
-#include <string.h>
-
-#include "platform/host/model/text_screen.h"
+#include "text_render.h"
 
 namespace {
 
@@ -11,31 +9,22 @@ namespace {
 constexpr int blankWidth = 640;
 constexpr int blankHeight = 400;
 
-bool packedThroughDac(const Machine& m) {
-    return m.screen.kind == ScreenKind::packed && m.hasVgaRegisters() && m.screen.bitsPerPixel == 8;
-}
-
-// The DAC's colours as the monitor shows them, 8 bits to a component.
-void dacColours(const Machine& m, uint8_t (&table)[dacEntryCount][3]) {
-    for (int i = 0; i < dacEntryCount; ++i) {
-        table[i][0] = dacLevelTo8Bits(m.dac.entries[i].red);
-        table[i][1] = dacLevelTo8Bits(m.dac.entries[i].green);
-        table[i][2] = dacLevelTo8Bits(m.dac.entries[i].blue);
-    }
-}
+// One byte a pixel: each pixel's colour is a lookup in the shown colours.
+bool packedBytes(const ScreenLayout& screen) { return screen.kind == ScreenKind::packed && screen.bitsPerPixel == 8; }
 
 // The same colours renderScreen gives, a table lookup per pixel.
 void packedPicture(const Machine& m, RgbImage& image) {
-    uint8_t table[dacEntryCount][3];
-    dacColours(m, table);
-    image.width = m.screen.width;
-    image.height = m.screen.height;
+    const ScreenLayout& screen = screenLayout(m);
+    ShownColours colours;
+    shownColours(m, colours);
+    image.width = screen.width;
+    image.height = screen.height;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
     uint8_t* out = image.pixels.data();
     for (int y = 0; y < image.height; ++y) {
-        uint32_t address = static_cast<uint32_t>(y) * m.screen.pitchBytes;
+        uint32_t address = static_cast<uint32_t>(y) * screen.pitchBytes;
         for (int x = 0; x < image.width; ++x) {
-            const uint8_t* colour = table[m.memory.peekLinear(address + x)];
+            const uint8_t* colour = colours.rgb[linearByte(m, address + x)];
             out[0] = colour[0];
             out[1] = colour[1];
             out[2] = colour[2];
@@ -58,9 +47,10 @@ std::vector<int> sourceColumns(int from, int to) {
 }  // namespace
 
 void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) {
-    if (m.screen.kind != ScreenKind::text) {
-        width = m.screen.width;
-        height = m.screen.height;
+    const ScreenLayout& screen = screenLayout(m);
+    if (screen.kind != ScreenKind::text) {
+        width = screen.width;
+        height = screen.height;
     } else if (font.loaded()) {
         textScreenPixels(m, font, width, height);
     } else {
@@ -70,17 +60,18 @@ void monitorSize(const Machine& m, const PcFont& font, int& width, int& height) 
 }
 
 void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height) {
-    if (packedThroughDac(m)) {
-        std::vector<int> columns = sourceColumns(m.screen.width, width);
-        std::vector<int> rows = sourceColumns(m.screen.height, height);
-        uint8_t colours[dacEntryCount][3];
-        dacColours(m, colours);
+    const ScreenLayout& screen = screenLayout(m);
+    if (packedBytes(screen)) {
+        std::vector<int> columns = sourceColumns(screen.width, width);
+        std::vector<int> rows = sourceColumns(screen.height, height);
+        ShownColours colours;
+        shownColours(m, colours);
         uint32_t table[dacEntryCount];
-        for (int i = 0; i < dacEntryCount; ++i) table[i] = packedColour(colours[i]);
+        for (int i = 0; i < dacEntryCount; ++i) table[i] = packedColour(colours.rgb[i]);
         for (int y = 0; y < height; ++y) {
-            uint32_t address = static_cast<uint32_t>(rows[y]) * m.screen.pitchBytes;
+            uint32_t address = static_cast<uint32_t>(rows[y]) * screen.pitchBytes;
             uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
-            for (int x = 0; x < width; ++x) out[x] = table[m.memory.peekLinear(address + columns[x])];
+            for (int x = 0; x < width; ++x) out[x] = table[linearByte(m, address + columns[x])];
         }
         return;
     }
@@ -96,7 +87,7 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
 }
 
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
-    if (packedThroughDac(m)) {
+    if (packedBytes(screenLayout(m))) {
         packedPicture(m, image);
     } else if (renderScreen(m, image)) {
         return;
@@ -107,22 +98,6 @@ void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
         image.height = blankHeight;
         image.pixels.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
     }
-}
-
-MonitorState monitorState(const Machine& m) {
-    MonitorState state;
-    state.mode = m.mode;
-    state.screen = m.screen;
-    memcpy(state.colours, m.dac.entries, sizeof state.colours);
-    memcpy(state.attributes, m.attributes.registers, sizeof state.attributes);
-    return state;
-}
-
-bool monitorStateIs(const MonitorState& state, const Machine& m) {
-    return state.mode == m.mode && state.screen.kind == m.screen.kind && state.screen.width == m.screen.width &&
-           state.screen.height == m.screen.height &&
-           memcmp(state.colours, m.dac.entries, sizeof state.colours) == 0 &&
-           memcmp(state.attributes, m.attributes.registers, sizeof state.attributes) == 0;
 }
 
 ScreenRect fitFourByThree(int areaWidth, int areaHeight, double dotAspect) {

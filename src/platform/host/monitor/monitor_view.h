@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/host/model/machine.h"
 #include "pc_font.h"
+#include "platform/host/model/model_view.h"
 #include "screen_render.h"
 
 // The monitor's picture: the graphics screen, or the text screen drawn in the font (black
@@ -20,16 +20,6 @@ void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image);
 // window shows keeps a large mode cheap to follow while it is drawn.
 void monitorSize(const Machine& m, const PcFont& font, int& width, int& height);
 void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height);
-
-// The mode and the colours, to tell when either changed.
-struct MonitorState {
-    uint16_t mode = 0xFFFF;
-    ScreenLayout screen;
-    DacColour colours[dacEntryCount] = {};
-    uint8_t attributes[attributeRegisterCount] = {};
-};
-MonitorState monitorState(const Machine& m);
-bool monitorStateIs(const MonitorState& state, const Machine& m);
 
 // Where a picture lies on a 4:3 monitor drawn in an area of this many dots, each dot
 // dotAspect times as tall as it is wide: as large as fits, centred.

@@ -1,7 +1,7 @@
 // Terminal input bytes to PC key codes.
 #include "pc_keys.h"
 
-#include "platform/host/model/text_screen.h"
+#include "pc_characters.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/host/model/machine.h"
+#include "platform/host/model/model_view.h"
 
 struct RgbImage {
     int width = 0;

@@ -1,0 +1,72 @@
+// The model as the monitor reads it. The EGA has no DAC: its palette registers drive the
+// monitor's rgbRGB lines directly.
+#include "model_view.h"
+
+#include <string.h>
+
+#include "default_palettes.h"
+#include "machine.h"
+
+namespace {
+
+void fromDac(const Machine& m, uint8_t index, uint8_t rgb[3]) {
+    const DacColour& c = m.dac.entries[index];
+    rgb[0] = dacLevelTo8Bits(c.red);
+    rgb[1] = dacLevelTo8Bits(c.green);
+    rgb[2] = dacLevelTo8Bits(c.blue);
+}
+
+void fromFourBits(const Machine& m, uint8_t pixel, uint8_t rgb[3]) {
+    if (!m.hasVgaRegisters()) {
+        uint8_t value = m.attributes.palette(pixel & m.attributes.planeEnable());
+        for (int c = 0; c < 3; ++c) rgb[c] = egaComponentTo8Bits(value, c);
+        return;
+    }
+    fromDac(m, m.attributes.dacIndex(pixel), rgb);
+}
+
+// 256-colour modes send the byte straight to the DAC, as DOSBox's cards do.
+void fromEightBits(const Machine& m, uint8_t pixel, uint8_t rgb[3]) {
+    if (m.hasVgaRegisters()) {
+        fromDac(m, pixel, rgb);
+    } else {
+        fromFourBits(m, pixel & 0x0F, rgb);
+    }
+}
+
+}  // namespace
+
+uint16_t modeInForce(const Machine& m) { return m.mode; }
+
+const ScreenLayout& screenLayout(const Machine& m) { return m.screen; }
+
+uint8_t planeByte(const Machine& m, int plane, uint32_t offset) { return m.memory.peekPlane(plane, offset); }
+
+uint8_t linearByte(const Machine& m, uint32_t address) { return m.memory.peekLinear(address); }
+
+void shownColours(const Machine& m, ShownColours& colours) {
+    bool planar = m.screen.kind == ScreenKind::planar;
+    for (int i = 0; i < dacEntryCount; ++i) {
+        uint8_t pixel = static_cast<uint8_t>(i);
+        if (planar) {
+            fromFourBits(m, pixel, colours.rgb[i]);
+        } else {
+            fromEightBits(m, pixel, colours.rgb[i]);
+        }
+    }
+}
+
+ModeAndColours modeAndColours(const Machine& m) {
+    ModeAndColours state;
+    state.mode = m.mode;
+    state.screen = m.screen;
+    memcpy(state.dac, m.dac.entries, sizeof state.dac);
+    memcpy(state.attributes, m.attributes.registers, sizeof state.attributes);
+    return state;
+}
+
+bool sameModeAndColours(const ModeAndColours& seen, const Machine& m) {
+    return seen.mode == m.mode && seen.screen.kind == m.screen.kind && seen.screen.width == m.screen.width &&
+           seen.screen.height == m.screen.height && memcmp(seen.dac, m.dac.entries, sizeof seen.dac) == 0 &&
+           memcmp(seen.attributes, m.attributes.registers, sizeof seen.attributes) == 0;
+}
