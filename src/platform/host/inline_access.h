@@ -10,8 +10,9 @@
 // Every port output but the Bit Mask's: decoded byte by byte, the routes worked out again.
 void portOutDecoded(Machine& m, uint16_t port, uint16_t value);
 
-// The segment farReadAt and farWriteAt reach, as the CPU's segment register holds it.
-inline uint16_t segmentInForce = 0;
+// Where the segment that farReadAt and farWriteAt reach begins: the segment register's value
+// times 16, as the CPU keeps it.
+inline uint32_t segmentBase = 0;
 
 inline void portOut16(uint16_t port, uint16_t value) {
     Machine& m = machine();
@@ -25,12 +26,13 @@ inline void portOut16(uint16_t port, uint16_t value) {
     portOutDecoded(m, port, value);
 }
 
-inline void farUseSegment(uint16_t segment) { segmentInForce = segment; }
+inline void farUseSegment(uint16_t segment) { segmentBase = static_cast<uint32_t>(segment) << 4; }
 
+// Addresses wrap at 1 MB, as an 8086's do.
 inline uint8_t farReadAt(uint16_t offset) {
-    return cpuReadByte(machine(), linearAddress({offset, segmentInForce}));
+    return cpuReadByte(machine(), (segmentBase + offset) & 0xFFFFF);
 }
 
 inline void farWriteAt(uint16_t offset, uint8_t value) {
-    cpuWriteByte(machine(), linearAddress({offset, segmentInForce}), value);
+    cpuWriteByte(machine(), (segmentBase + offset) & 0xFFFFF, value);
 }

@@ -41,8 +41,9 @@ void takeSnapshot(const Machine& m, const std::string& directory, unsigned ordin
     if (directory.empty() || !renderScreen(m, image)) return;
     char name[16];
     snprintf(name, sizeof name, "/%04u.png", ordinal);
-    if (!writePng(directory + name, image)) {
-        fprintf(stderr, "gifview: cannot write the snapshot %s%s\n", directory.c_str(), name);
+    std::string why;
+    if (!writePng(directory + name, image, why)) {
+        fprintf(stderr, "gifview: cannot write the snapshot %s%s: %s\n", directory.c_str(), name, why.c_str());
     }
 }
 

@@ -5,4 +5,5 @@
 
 #include "screen_render.h"
 
-bool writePng(const std::string& path, const RgbImage& image);
+// False, with the reason in `why`, when it could not be written.
+bool writePng(const std::string& path, const RgbImage& image, std::string& why);
