@@ -15,27 +15,14 @@
 #include "platform/video_bios.h"
 #include "display/video_memory.h"
 #include "platform/host/adapter_model.h"
+#include "program_globals.h"
 
 namespace {
-
-DisplayMode pristineTable[modeTableSize];
-bool pristineSaved = false;
 
 class Display : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!pristineSaved) {
-            std::memcpy(pristineTable, modeTable, sizeof modeTable);
-            pristineSaved = true;
-        }
-        std::memcpy(modeTable, pristineTable, sizeof modeTable);
-        modeCount = builtInModeCount;
-        blackOption = egaFlag = skipVesa = 0;
-        activeScreen = ActiveScreen{};
-        rowCursor = RowCursor{};
-        std::memset(paletteBuffer, 0, sizeof paletteBuffer);
-        for (int i = 0; i < 16; ++i) egaPaletteRegisters[i] = static_cast<uint8_t>(i);
-        egaPaletteRegisters[16] = 0;
+        resetProgramGlobals();
         ASSERT_TRUE(AdapterModel::reset("svga"));
     }
 
@@ -466,6 +453,34 @@ TEST_F(Display, RunsOfAWideRowLandSideBySideAndClipAtTheScreen) {
     for (int x = 0; x < 1280; ++x) ASSERT_EQ(AdapterModel::peekLinear(row + x), pixels[x]) << x;
     EXPECT_EQ(AdapterModel::peekLinear(row + 1280), 0);  // nothing ran on into the next line
     EXPECT_EQ(rowCursor.column, 1300);
+}
+
+TEST_F(Display, RunsClipAtThePicturesWidthOnAWiderScreen) {
+    struct Case {
+        const char* name;
+        int16_t column, count, visible;
+    } cases[] = {
+        {"whole row and more", 0, 320, 300},
+        {"across the right edge", 290, 20, 10},
+        {"at the right edge", 300, 5, 0},
+        {"inside", 5, 40, 40},
+    };
+    for (const Case& c : cases) {
+        machine("vga");
+        setUpScreen(200, 300, 256);  // mode 13h, the picture 10 pixels in from either side
+        ASSERT_EQ(activeScreen.offsetX, 10) << c.name;
+        std::vector<uint8_t> pixels = ramp(static_cast<size_t>(c.count), 1);
+        startRow256(4, c.column);
+        putPixels256(pixels.data(), c.count);
+        EXPECT_EQ(rowCursor.column, 10 + c.column + c.count) << c.name;
+        uint32_t row = 4u * 320;
+        for (int x = 0; x < 320; ++x) {
+            int at = x - 10 - c.column;
+            uint8_t expected = at >= 0 && at < c.visible ? pixels[static_cast<size_t>(at)] : 0;
+            ASSERT_EQ(AdapterModel::peekLinear(row + static_cast<uint32_t>(x)), expected) << c.name << " column " << x;
+        }
+        EXPECT_EQ(AdapterModel::peekLinear(row + 320), 0) << c.name;
+    }
 }
 
 TEST_F(Display, RowsBelowTheScreenAreDroppedButTheCursorMoves) {

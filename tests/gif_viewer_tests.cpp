@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fake_display.h"
 #include "gif_builder.h"
+#include "hostile_files.h"
 #include "temp_folder.h"
 #include "viewer/gif_viewer.h"
 
@@ -252,21 +254,13 @@ TEST_F(Viewer, ManyImagesLeaveNoRecordsBehind) {
 
 // ---- Hostile and broken files ---------------------------------------------------------------
 
-#include "fuzz/lzw_stream.h"
-
 namespace {
-
-std::vector<uint8_t> descriptor(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t flags = 0) {
-    return {0x2C, static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8), static_cast<uint8_t>(top),
-            static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-            static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), flags};
-}
 
 // Index (i / 1000) % 4 for pixel i: long runs, so a few hundred bytes hold 65535 pixels.
 std::vector<uint8_t> compressedRuns(size_t pixels) {
     std::vector<uint8_t> indices(pixels);
     for (size_t i = 0; i < pixels; ++i) indices[i] = static_cast<uint8_t>((i / 1000) % 4);
-    return lzw::subBlocks(2, lzw::compress(indices, 2));
+    return gifbuild::imageDataBlocks(2, gifbuild::lzwCompress(indices, 2));
 }
 
 // Every row start and every pixel the writers were given, checked against the 16-bit range:
@@ -292,7 +286,7 @@ TEST_F(Viewer, ImagesWithoutPixelsAreSteppedOverAndTheFileReadsOn) {
     for (const Case& c : cases) {
         fakedisplay::reset();
         GifBuilder gif;
-        gif.header().screen(10, 10, gifbuild::spreadTable(2)).raw(descriptor(0, 0, c.width, c.height));
+        gif.header().screen(10, 10, gifbuild::spreadTable(2)).raw(gifbuild::imageDescriptor(0, 0, c.width, c.height));
         gif.raw({2, 2, 0x4C, 0x01, 0});  // code size, one block of data, terminator
         gif.image(solid(0, 0, 10, 10, 2)).trailer();
         GifViewer viewer = view(gif);
@@ -306,7 +300,7 @@ TEST_F(Viewer, ImagesWithoutPixelsAreSteppedOverAndTheFileReadsOn) {
     // Nothing but an empty image on an empty screen: read to the end, no picture size.
     fakedisplay::reset();
     GifViewer empty = view(GifBuilder().header().screen(0, 0, gifbuild::spreadTable(2))
-                               .raw(descriptor(0, 0, 0, 0)).raw({2, 2, 0x4C, 0x01, 0}).trailer());
+                               .raw(gifbuild::imageDescriptor(0, 0, 0, 0)).raw({2, 2, 0x4C, 0x01, 0}).trailer());
     EXPECT_EQ(empty.completed, 1);
     EXPECT_EQ(empty.pictureHeight, 0);
 }
@@ -320,17 +314,17 @@ TEST_F(Viewer, EdgesPastTheSixteenBitRangeAreHeldAt32767AndNeverWrapOntoTheScree
         int16_t imageLeft, imageTop, imageRight, imageBottom;
         size_t starts, puts;
     } cases[] = {
-        {"left 65530", 10, 10, [] { auto d = descriptor(65530, 0, 10, 1); auto p = compressedRuns(10); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"left 65530", 10, 10, [] { auto d = gifbuild::imageDescriptor(65530, 0, 10, 1); auto p = compressedRuns(10); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 10 32767 4", 32767, 0, 32767, 1, 0, 0},
-        {"at 40000,40000", 10, 10, [] { auto d = descriptor(40000, 40000, 10, 10); auto p = compressedRuns(100); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"at 40000,40000", 10, 10, [] { auto d = gifbuild::imageDescriptor(40000, 40000, 10, 10); auto p = compressedRuns(100); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 32767 32767 4", 32767, 32767, 32767, 32767, 0, 0},
-        {"1x40000", 10, 10, [] { auto d = descriptor(0, 0, 1, 40000); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"1x40000", 10, 10, [] { auto d = gifbuild::imageDescriptor(0, 0, 1, 40000); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 32767 10 4", 0, 0, 1, 32767, 32768, 32767},
-        {"1x40000 interlaced", 10, 10, [] { auto d = descriptor(0, 0, 1, 40000, 0x40); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"1x40000 interlaced", 10, 10, [] { auto d = gifbuild::imageDescriptor(0, 0, 1, 40000, 0x40); auto p = compressedRuns(40000); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 32767 10 4", 0, 0, 1, 32767, 32768, 32767},
-        {"65535x1 at 1000", 10, 10, [] { auto d = descriptor(1000, 0, 65535, 1); auto p = compressedRuns(65535); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"65535x1 at 1000", 10, 10, [] { auto d = gifbuild::imageDescriptor(1000, 0, 65535, 1); auto p = compressedRuns(65535); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 10 32767 4", 1000, 0, 32767, 1, 1, 32},
-        {"screen 40000x40000", 40000, 40000, [] { auto d = descriptor(5, 6, 3, 2); auto p = compressedRuns(6); d.insert(d.end(), p.begin(), p.end()); return d; }(),
+        {"screen 40000x40000", 40000, 40000, [] { auto d = gifbuild::imageDescriptor(5, 6, 3, 2); auto p = compressedRuns(6); d.insert(d.end(), p.begin(), p.end()); return d; }(),
          "setup 32767 32767 4", 5, 6, 8, 8, 2, 2},
     };
     for (const Case& c : cases) {
@@ -349,7 +343,7 @@ TEST_F(Viewer, EdgesPastTheSixteenBitRangeAreHeldAt32767AndNeverWrapOntoTheScree
     }
     // The tall interlaced image: each row below 32768 started once, in the four-pass order.
     fakedisplay::reset();
-    auto tall = descriptor(0, 0, 1, 40000, 0x40);
+    auto tall = gifbuild::imageDescriptor(0, 0, 1, 40000, 0x40);
     auto data = compressedRuns(40000);
     tall.insert(tall.end(), data.begin(), data.end());
     GifViewer viewer = view(GifBuilder().header().screen(10, 10, gifbuild::spreadTable(2)).raw(tall).trailer());
@@ -387,54 +381,46 @@ TEST_F(Viewer, FileCutAtEveryLengthEndsCleanlyAndDrawsNoMoreThanTheWholeFile) {
     EXPECT_EQ(lastPuts, 5u + 3u);
 }
 
-TEST_F(Viewer, OddButReadableFilesAndBrokenStreams) {
-    const auto table = gifbuild::spreadTable(2);
-    std::vector<uint8_t> noisy(64 * 96);
-    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(((i * 7919u) >> 5) & 3);
-    lzw::Options noClear;
-    noClear.clearWhenFull = false;
-    auto fullTable = descriptor(0, 0, 64, 96);
-    // Code size 12 from the start of the stream is reached only by a table of 4096 codes: a
-    // stream of 6144 pixels of four colours fills it and then goes on without a clear code.
-    auto stream = lzw::subBlocks(2, lzw::compress(noisy, 2, noClear));
-    fullTable.insert(fullTable.end(), stream.begin(), stream.end());
-    GifBuilder thousands;
-    thousands.header().screen(10, 10, table);
-    for (int i = 0; i < 5000; ++i) thousands.graphicControl(1);
-    thousands.image(solid(0, 0, 10, 10, 2)).trailer();
-
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
+TEST_F(Viewer, HostileFilesEndCleanlyWithTheOutcomeAUserExpects) {
+    struct Outcome {
         bool opens;
         int16_t completed, pictureHeight;
         const char* clear;  // the clearScreen event, "" for none
-    } cases[] = {
-        {"signature GIF00z", GifBuilder().header("GIF00z").screen(10, 10, table).image(solid(0, 0, 10, 10, 2)).trailer().bytes(), true, 1, 10, "clear 0"},
-        {"cut inside the screen descriptor", {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10}, false, 0, 0, ""},
-        {"LZW code size 9", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 10, 10)).raw({9, 2, 0, 0, 0}).trailer().bytes(), true, 0, 0, ""},
-        {"LZW codes beyond the table", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 10, 10)).raw({2, 2, 0x04, 0xFF, 0}).trailer().bytes(), true, 0, 10, "clear 0"},
-        {"full code table, no clear code", GifBuilder().header().screen(64, 96, table).raw(fullTable).trailer().bytes(), true, 1, 96, "clear 0"},
-        {"65535x65535 in 41 bytes", GifBuilder().header().screen(10, 10, table).raw(descriptor(0, 0, 65535, 65535)).raw({2, 2, 0x4C, 0x01, 0}).trailer().bytes(), true, 0, 32767, "clear 0"},
-        {"background index beyond the table", GifBuilder().header().screen(10, 10, table, 0, 200).image(solid(2, 2, 5, 5, 2)).trailer().bytes(), true, 1, 10, "clear 200"},
-        {"5000 extension blocks", thousands.bytes(), true, 1, 10, "clear 0"},
-        {"no end record", GifBuilder().header().screen(10, 10, table).image(solid(0, 0, 10, 10, 2)).bytes(), true, 0, 10, "clear 0"},
-        {"extension without sub-blocks", GifBuilder().header().screen(10, 10, table).raw({0x21, 0xFE, 0}).image(solid(0, 0, 10, 10, 2)).trailer().bytes(), true, 1, 10, "clear 0"},
-        {"only the end record", GifBuilder().header().screen(10, 10, table).trailer().bytes(), true, 1, 0, ""},
     };
-    for (const Case& c : cases) {
+    const std::map<std::string, Outcome> outcomes = {
+        {"SignatureGif00z", {true, 1, 10, "clear 0"}},
+        {"CutInsideTheScreenDescriptor", {false, 0, 0, ""}},
+        {"LzwCodeSizeAbove8", {true, 0, 0, ""}},
+        {"LzwCodesBeyondTheTable", {true, 0, 10, "clear 0"}},
+        {"FullCodeTableWithoutClearCode", {true, 1, 96, "clear 0"}},
+        {"Image65535x65535InATinyFile", {true, 0, 32767, "clear 0"}},
+        {"BackgroundIndexBeyondTheTable", {true, 1, 10, "clear 200"}},
+        {"FiveThousandExtensionBlocks", {true, 1, 10, "clear 0"}},
+        {"NoEndRecord", {true, 0, 10, "clear 0"}},
+        {"ExtensionWithoutSubBlocks", {true, 1, 10, "clear 0"}},
+        {"NoImageAtAll", {true, 1, 0, ""}},
+    };
+    for (const auto& [name, outcome] : outcomes) gifbuild::hostileFile(name);  // each name is in the list
+    // Every hostile file ends by itself and never draws outside the 16-bit range; those in
+    // the table also give their outcome.
+    for (const gifbuild::HostileFile& file : gifbuild::hostileFiles()) {
         fakedisplay::reset();
-        GifViewer viewer = view(GifBuilder().raw(c.bytes));
-        EXPECT_EQ(viewer.gif != nullptr, c.opens) << c.name;
-        EXPECT_EQ(viewer.completed, c.completed) << c.name;
-        EXPECT_EQ(viewer.pictureHeight, c.pictureHeight) << c.name;
+        GifViewer viewer = view(GifBuilder().raw(file.bytes));
+        expectNothingWrapped(file.name);
+        auto found = outcomes.find(file.name);
+        if (found == outcomes.end()) continue;
+        const Outcome& c = found->second;
+        EXPECT_EQ(viewer.gif != nullptr, c.opens) << file.name;
+        EXPECT_EQ(viewer.completed, c.completed) << file.name;
+        EXPECT_EQ(viewer.pictureHeight, c.pictureHeight) << file.name;
         Events clears = fakedisplay::eventsStartingWith("clear");
-        EXPECT_EQ(clears, *c.clear ? Events{c.clear} : Events{}) << c.name;
-        expectNothingWrapped(c.name);
+        EXPECT_EQ(clears, *c.clear ? Events{c.clear} : Events{}) << file.name;
     }
     // The stream that left its table full decodes to exactly its pixels.
+    std::vector<uint8_t> noisy(64 * 96);
+    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(((i * 7919u) >> 5) & 3);
     fakedisplay::reset();
-    GifViewer viewer = view(GifBuilder().header().screen(64, 96, table).raw(fullTable).trailer());
+    GifViewer viewer = view(GifBuilder().raw(gifbuild::hostileFile("FullCodeTableWithoutClearCode")));
     size_t wrong = 0;
     for (size_t i = 0; i < noisy.size(); ++i)
         if (fakedisplay::record().canvas.at({static_cast<int>(i / 64), static_cast<int>(i % 64)}) != noisy[i]) ++wrong;

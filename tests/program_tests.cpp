@@ -1,8 +1,22 @@
 // The whole program on the emulated machine: messages, exit statuses, key waits, and the
 // start-up mode set again before each message about a file and at the end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "gif_builder.h"
+#include "hostile_files.h"
 #include "program_run.h"
 #include "temp_folder.h"
 
@@ -159,6 +173,33 @@ TEST_F(Program, LoneDashEndsTheOptionsAndLaterOptionsAreFileNames) {
     EXPECT_EQ(late.errors, "Cannot open file -b\n");
 }
 
+// A directory exists but is no picture; a device (here a terminal nobody types into) would
+// be read for ever. Both are reported at once as invalid, and the run goes on.
+TEST_F(Program, DirectoriesAndDevicesAreInvalidFilesReportedWithoutReading) {
+    std::filesystem::create_directory(path("folder.gif"));
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string terminal = ptsname(master);
+    // Should the program wait on the terminal after all, a line typed into it ends the wait.
+    std::atomic<bool> done{false}, typed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done) return;
+        typed = true;
+        (void)!write(master, "not a picture\n\x04", 16);
+    });
+    ProgramRun r = run({"folder.gif", terminal, "/dev/null", "a.gif"}, {{"GIFVIEW_KEYS", "esc,esc,esc,esc"}});
+    done = true;
+    watchdog.join();
+    close(master);
+    EXPECT_FALSE(typed) << "the program read the terminal as a file";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Invalid file folder.gif\nInvalid file " + terminal + "\nInvalid file /dev/null\n");
+    EXPECT_EQ(r.only({"wait"}).size(), 4u);
+}
+
 TEST_F(Program, EveryFileFailingStillGivesStatus0) {
     ProgramRun r = run({"missing.gif", "text.gif"});
     EXPECT_EQ(r.status, 0);
@@ -180,89 +221,53 @@ TEST(ProgramSettings, BadValuesOfTheMachineSettingsAreOneLineAndStatus2) {
 
 // ---- Hostile and broken files through the whole program ------------------------------------
 
-#include "fuzz/lzw_stream.h"
-
 namespace {
 
-std::vector<uint8_t> imageDescriptor(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
-    return {0x2C, static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8), static_cast<uint8_t>(top),
-            static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-            static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0};
+// The screen each hostile file leaves: mode sets, messages and key waits; "MSG" stands for
+// the file's message.
+const std::map<std::string, Lines>& hostileOutcomes() {
+    static const Lines mode13{"setmode 13", "wait 1 13", "setmode 03"};
+    static const Lines mode12{"setmode 12", "wait 1 12", "setmode 03"};
+    static const Lines invalid{"setmode 03", "MSG", "wait 1 03", "setmode 03"};
+    static const std::map<std::string, Lines> outcomes = {
+        {"ZeroWidthImageThenAPicture", mode13},
+        {"OnlyAnImageOfNoPixelsOnAnEmptyScreen", mode13},
+        {"LzwCodeSizeAbove8", invalid},
+        {"NoImageAtAll", {"wait 1 03", "setmode 03"}},
+        {"ExtensionWithoutSubBlocks", mode13},
+        {"SignatureGif00z", mode13},
+        {"CutInsideTheScreenDescriptor", invalid},
+        {"LzwCodesBeyondTheTable", mode13},
+        {"FullCodeTableWithoutClearCode", mode13},
+        // The picture is larger than every mode: the largest is set, and the file breaks off.
+        {"Image65535x65535InATinyFile", mode12},
+        {"ImageAtColumn40000", mode12},
+        {"ScreenOf1x1WithA2000x1500Image", mode12},
+        {"BackgroundIndexBeyondTheTable", mode13},
+        {"FiveThousandExtensionBlocks", mode13},
+        {"NoEndRecord", mode13},
+    };
+    return outcomes;
 }
 
-// An image of long runs of the four colours, compressed for real: a few KB for millions of pixels.
-std::vector<uint8_t> compressedImage(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
-    std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>((i / 5000) % 4);
-    std::vector<uint8_t> out = imageDescriptor(left, top, width, height);
-    std::vector<uint8_t> data = lzw::subBlocks(2, lzw::compress(indices, 2));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-struct HostileFile {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    Lines screen;  // mode sets, messages and key waits; "MSG" stands for the file's message
-};
-
-class ProgramHostile : public ::testing::TestWithParam<HostileFile> {};
+class ProgramHostile : public ::testing::TestWithParam<gifbuild::HostileFile> {};
 
 TEST_P(ProgramHostile, EndsByItselfWithTheOutcomeAUserExpectsAndTheStartupModeLast) {
-    const HostileFile& c = GetParam();
+    const gifbuild::HostileFile& c = GetParam();
+    auto outcome = hostileOutcomes().find(c.name);
+    ASSERT_NE(outcome, hostileOutcomes().end()) << "no expected outcome for the hostile file " << c.name;
+    const Lines& screen = outcome->second;
     TempFolder folder;
     GifBuilder().raw(c.bytes).save(folder.path("f.gif"));
     ProgramRun r = runProgram({"f.gif"}, {{"GIFVIEW_ADAPTER", "vga"}, {"GIFVIEW_KEYS", "esc"}}, folder.root().string());
     EXPECT_EQ(r.status, 0);
     Lines expected;
-    for (const std::string& line : c.screen) expected.push_back(line == "MSG" ? "stderr Invalid file f.gif\\n" : line);
+    for (const std::string& line : screen) expected.push_back(line == "MSG" ? "stderr Invalid file f.gif\\n" : line);
     EXPECT_EQ(r.only({"setmode", "vesamode", "stderr", "wait"}), expected);
-    EXPECT_EQ(r.errors, std::find(c.screen.begin(), c.screen.end(), "MSG") != c.screen.end() ? "Invalid file f.gif\n" : "");
+    EXPECT_EQ(r.errors, std::find(screen.begin(), screen.end(), "MSG") != screen.end() ? "Invalid file f.gif\n" : "");
 }
 
-std::vector<HostileFile> hostileFiles() {
-    const auto table = gifbuild::spreadTable(2);
-    auto screen = [&](uint16_t width, uint16_t height, uint8_t background = 0) {
-        GifBuilder gif;
-        gif.header().screen(width, height, table, 0, background);
-        return gif;
-    };
-    Image tenByTen;
-    tenByTen.width = tenByTen.height = 10;
-    tenByTen.pixels.assign(100, 2);
-    GifBuilder manyExtensions = screen(10, 10);
-    for (int i = 0; i < 5000; ++i) manyExtensions.graphicControl(1);
-    std::vector<uint8_t> noisy(64 * 96);
-    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(((i * 7919u) >> 5) & 3);
-    lzw::Options noClear;
-    noClear.clearWhenFull = false;
-    std::vector<uint8_t> fullTable = imageDescriptor(0, 0, 64, 96);
-    std::vector<uint8_t> fullTableData = lzw::subBlocks(2, lzw::compress(noisy, 2, noClear));
-    fullTable.insert(fullTable.end(), fullTableData.begin(), fullTableData.end());
-    const Lines mode13{"setmode 13", "wait 1 13", "setmode 03"};
-    const Lines mode12{"setmode 12", "wait 1 12", "setmode 03"};
-    const Lines invalid{"setmode 03", "MSG", "wait 1 03", "setmode 03"};
-    return {
-        {"ZeroWidthImageThenAPicture", screen(10, 10).raw(imageDescriptor(0, 0, 0, 5)).raw({2, 2, 0x4C, 0x01, 0}).image(tenByTen).trailer().bytes(), mode13},
-        {"OnlyAnImageOfNoPixelsOnAnEmptyScreen", screen(0, 0).raw(imageDescriptor(0, 0, 0, 0)).raw({2, 2, 0x4C, 0x01, 0}).trailer().bytes(), mode13},
-        {"LzwCodeSizeAbove8", screen(10, 10).raw(imageDescriptor(0, 0, 10, 10)).raw({9, 2, 0, 0, 0}).trailer().bytes(), invalid},
-        {"NoImageAtAll", screen(10, 10).trailer().bytes(), {"wait 1 03", "setmode 03"}},
-        {"ExtensionWithoutSubBlocks", screen(10, 10).raw({0x21, 0xFE, 0}).image(tenByTen).trailer().bytes(), mode13},
-        {"SignatureGif00z", GifBuilder().header("GIF00z").screen(10, 10, table).image(tenByTen).trailer().bytes(), mode13},
-        {"CutInsideTheScreenDescriptor", {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10}, invalid},
-        {"LzwCodesBeyondTheTable", screen(10, 10).raw(imageDescriptor(0, 0, 10, 10)).raw({2, 2, 0x04, 0xFF, 0}).trailer().bytes(), mode13},
-        {"FullCodeTableWithoutClearCode", screen(64, 96).raw(fullTable).trailer().bytes(), mode13},
-        // The picture is larger than every mode: the largest is set, and the file breaks off.
-        {"Image65535x65535InATinyFile", screen(10, 10).raw(imageDescriptor(0, 0, 65535, 65535)).raw({2, 2, 0x4C, 0x01, 0}).trailer().bytes(), mode12},
-        {"ImageAtColumn40000", screen(10, 10).raw(compressedImage(40000, 0, 10, 10)).trailer().bytes(), mode12},
-        {"ScreenOf1x1WithA2000x1500Image", screen(1, 1).raw(compressedImage(0, 0, 2000, 1500)).trailer().bytes(), mode12},
-        {"BackgroundIndexBeyondTheTable", screen(10, 10, 200).image(tenByTen).trailer().bytes(), mode13},
-        {"FiveThousandExtensionBlocks", manyExtensions.image(tenByTen).trailer().bytes(), mode13},
-        {"NoEndRecord", screen(10, 10).image(tenByTen).bytes(), mode13},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(HostileTable, ProgramHostile, ::testing::ValuesIn(hostileFiles()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostileTable, ProgramHostile, ::testing::ValuesIn(gifbuild::hostileFiles()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

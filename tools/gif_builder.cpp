@@ -1,8 +1,11 @@
 // Byte-level GIF writer.
 #include "gif_builder.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace gifbuild {
 
@@ -33,6 +36,12 @@ private:
 };
 
 }  // namespace
+
+std::vector<uint8_t> imageDescriptor(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t flags) {
+    return {0x2C, static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8), static_cast<uint8_t>(top),
+            static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), flags};
+}
 
 int bitsFor(size_t entries) {
     int bits = 1;
@@ -71,15 +80,58 @@ std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& indices, int minim
         ++sinceClear;
     }
     bits.put(end, width);
-    std::vector<uint8_t> stream = bits.finish();
-    std::vector<uint8_t> out{static_cast<uint8_t>(minimumCodeSize)};
+    return imageDataBlocks(static_cast<uint8_t>(minimumCodeSize), bits.finish());
+}
+
+std::vector<uint8_t> imageDataBlocks(uint8_t codeSizeByte, const std::vector<uint8_t>& stream, bool terminator) {
+    std::vector<uint8_t> out{codeSizeByte};
     for (size_t at = 0; at < stream.size(); at += 255) {
         size_t n = std::min<size_t>(255, stream.size() - at);
         out.push_back(static_cast<uint8_t>(n));
         out.insert(out.end(), stream.begin() + at, stream.begin() + at + n);
     }
-    out.push_back(0);
+    if (terminator) out.push_back(0);
     return out;
+}
+
+std::vector<uint8_t> lzwCompress(const std::vector<uint8_t>& indices, int minimumCodeSize, LzwOptions options) {
+    const unsigned clear = 1u << minimumCodeSize;
+    const unsigned end = clear + 1;
+    BitWriter out;
+    std::map<std::pair<unsigned, uint8_t>, unsigned> table;
+    unsigned next = end + 1;
+    int width = minimumCodeSize + 1;
+    if (options.leadingClear) out.put(clear, width);
+    bool havePrefix = false;
+    unsigned prefix = 0;
+    for (uint8_t index : indices) {
+        if (!havePrefix) {
+            prefix = index;
+            havePrefix = true;
+            continue;
+        }
+        auto found = table.find({prefix, index});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        out.put(prefix, width);
+        if (next < 4096) {
+            table[{prefix, index}] = next++;
+            // The decoder defines each entry one code later than the encoder, so it widens
+            // its codes only after the entry 2^width exists.
+            if (next == (1u << width) + 1 && width < 12) ++width;
+        } else if (options.clearWhenFull) {
+            out.put(clear, width);
+            table.clear();
+            next = end + 1;
+            width = minimumCodeSize + 1;
+        }
+        prefix = index;
+    }
+    if (havePrefix) out.put(prefix, width);
+    if (options.endCode) out.put(end, width);
+    return out.finish();
 }
 
 std::vector<uint8_t> interlaceOrder(const std::vector<uint8_t>& pixels, int width, int height) {

@@ -28,6 +28,22 @@ std::vector<Colour> spreadTable(int bits);
 // uncompressed: a clear code keeps the code width fixed.
 std::vector<uint8_t> lzwImageData(const std::vector<uint8_t>& indices, int minimumCodeSize);
 
+struct LzwOptions {
+    bool leadingClear = true;
+    // With false the table stays full once it holds 4096 codes and the stream goes on with
+    // 12-bit codes and no clear code (a "deferred clear", which decoders must accept).
+    bool clearWhenFull = true;
+    bool endCode = true;
+};
+// A real LZW compressor, whose codes widen up to 12 bits as the table grows: the code stream
+// of indices below 2^minimumCodeSize, without the sub-block framing.
+std::vector<uint8_t> lzwCompress(const std::vector<uint8_t>& indices, int minimumCodeSize,
+                                 LzwOptions options = {});
+// The image data as it follows an image descriptor: code size byte, a code stream cut into
+// sub-blocks of up to 255 bytes, and the terminator unless asked to leave it out.
+std::vector<uint8_t> imageDataBlocks(uint8_t codeSizeByte, const std::vector<uint8_t>& stream,
+                                     bool terminator = true);
+
 class GifBuilder {
 public:
     GifBuilder& header(const std::string& signature = "GIF89a");
@@ -49,6 +65,10 @@ private:
     void table(const std::vector<Colour>& colours, int entries);
     std::vector<uint8_t> bytes_;
 };
+
+// An image descriptor as written, with any field value: separator, position, size, flags.
+std::vector<uint8_t> imageDescriptor(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                                     uint8_t flags = 0);
 
 // Pixels in display order reordered into the four interlace passes.
 std::vector<uint8_t> interlaceOrder(const std::vector<uint8_t>& pixels, int width, int height);

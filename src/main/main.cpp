@@ -75,12 +75,16 @@ int gifviewMain(int argc, char** argv) {
         return 1;
     }
     saveVideoMode();
+    // A pattern is expanded only when the loop reaches it, one match at a time, so any number
+    // of matches takes no memory, and a match is never taken for an option.
     for (; optionIndex < count && quitRequested == 0; ++optionIndex) {
-        const char* name = argv[optionIndex];
-        if (platformAccess(name) != 0) {
-            reportFile("Cannot open file ", name);
-        } else {
-            showFile(name);
+        for (const char* name = platformFirstName(argv[optionIndex]); name != nullptr && quitRequested == 0;
+             name = platformNextName()) {
+            if (platformAccess(name) != 0) {
+                reportFile("Cannot open file ", name);
+            } else {
+                showFile(name);
+            }
         }
     }
     restoreVideoMode();

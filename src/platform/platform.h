@@ -42,6 +42,16 @@ void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t positio
 // The address of a routine of ours that returns at once, reached by the same far call.
 FarPointer noWindowFunctionAddress();
 
+// --- File names -----------------------------------------------------------------------
+// The file names one command-line argument stands for, one at a time, the first from
+// platformFirstName and each further one from platformNextName, null after the last. On DOS
+// a name with '*' or '?' gives the files it matches, in the order DOS finds them, each with
+// the pattern's drive and directory; a pattern that matches nothing gives itself. Elsewhere,
+// and on DOS for a name without wildcards, the argument itself is the only name. A name
+// given stays valid until the next call.
+const char* platformFirstName(const char* argument);
+const char* platformNextName();
+
 // --- Console, keyboard, files ----------------------------------------------------------
 // 0 when the file exists and may be read (the access test with mode 4), else -1.
 int16_t platformAccess(const char* path);

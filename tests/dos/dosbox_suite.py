@@ -69,6 +69,13 @@ MESSAGE_CASES = [
     ("wildcard-without-match-stays", "svga_s3", "NONE*.GIF", "KSP.TXT",
      "Cannot open file NONE*.GIF\r\n", 0),
     ("option-is-never-expanded", "svga_s3", "-*", "KSP.TXT", "Unknown option - *\r\n", 1),
+    # Device names open in every folder, with any extension; they are never read. (DOSBox
+    # has no CLOCK$ device.) A directory exists, but is no picture.
+    ("devices", "svga_s3", "CON CON.GIF NUL AUX.GIF PRN COM1 LPT1 SUB\\CON.GIF P16C.GIF", "KSP.TXT",
+     "Invalid file CON\r\nInvalid file CON.GIF\r\nInvalid file NUL\r\nInvalid file AUX.GIF\r\n"
+     "Invalid file PRN\r\nInvalid file COM1\r\nInvalid file LPT1\r\nInvalid file SUB\\CON.GIF\r\n", 0),
+    ("directory", "svga_s3", "SUB NOFILE.GIF", "KSP.TXT",
+     "Invalid file SUB\r\nCannot open file NOFILE.GIF\r\n", 0),
     ("animation-300-local-tables", "svga_s3", "ANIM.GIF", "KSP.TXT", "", 0),
     ("picture-1280x1024", "svga_s3", "P107.GIF", "KSP.TXT", "", 0),
     ("ega-only-an-option", "ega", "-b", "KSP.TXT", NO_FILES, 1),
@@ -97,6 +104,20 @@ SCREEN_CASES = [
     ("ega-43-lines", "ega", "43", "P16A.GIF NOFILE.GIF", "KSP.TXT", "Cannot open file NOFILE.GIF\r\n", 0,
      "mode 03 rows 43 font 8 unclean 0"),
     ("ega-mode-with-bit-7", "ega", "83", "P16A.GIF", "KSP.TXT", "", 0, "mode 03 rows 25 font 14 unclean 0"),
+]
+
+# Wildcards over a folder M of 2,000 tiny pictures, 200 for each first digit, three of them no
+# GIF; and a folder D whose files' names begin with '-'. Case, folder to run in, arguments,
+# expected standard error (in this order, or in any order), key waits. REDIR2 /K counts the
+# key waits, so that a file dropped without a word shows.
+MANY_BAD = ("0007.GIF", "4100.GIF", "9199.GIF")
+MANY_CASES = [
+    ("2000-matches-of-one-pattern", "", "M\\*.GIF",
+     ("any order", "".join(f"Invalid file M\\{n}\r\n" for n in MANY_BAD)), 2000),
+    ("ten-patterns-and-one-without-a-match", "",
+     " ".join(f"M\\{k}*.GIF" for k in range(10)) + " M\\Z*.GIF",
+     "".join(f"Invalid file M\\{n}\r\n" for n in MANY_BAD) + "Cannot open file M\\Z*.GIF\r\n", 2001),
+    ("a-match-is-never-an-option", "D", "*.GIF", "Invalid file -X.GIF\r\n", 2),
 ]
 
 # Runs through REDIR2.COM with a hook of its own in the way: case, machine, REDIR2's options,
@@ -297,6 +318,50 @@ class Suite:
                 if seen is None or seen.strip() != wanted:
                     problems.append(f"report {seen!r}, expected {wanted!r}")
                 self.check(f"{machine} hook {name}", "; ".join(problems))
+
+    def run_many(self):
+        """The wildcard cases in one batch file; the folders are made here, as only they need
+        them."""
+        good = make_pictures.still(8, 8, 4)
+        bad = b"This is no picture.\r\n"
+        for folder in ("M", "D"):
+            os.makedirs(os.path.join(self.drive, folder), exist_ok=True)
+        for k in range(10):
+            for n in range(200):
+                name = f"{k}{n:03d}.GIF"
+                with open(os.path.join(self.drive, "M", name), "wb") as f:
+                    f.write(bad if name in MANY_BAD else good)
+        for name, data in (("-B.GIF", good), ("-X.GIF", bad)):
+            with open(os.path.join(self.drive, "D", name), "wb") as f:
+                f.write(data)
+        lines = ["@ECHO OFF"]
+        for i, (_, folder, arguments, _, _) in enumerate(MANY_CASES):
+            up = "..\\" if folder else ""
+            if folder:
+                lines.append(f"CD {folder}")
+            lines.append(f"{up}REDIR2.COM /K {up}M{i}.TXT {up}GIFVIEW.COM {arguments} < {up}KSP.TXT")
+            lines += [line.replace(LEVELS, up + LEVELS) for line in errorlevel_lines(i, "M")]
+            lines.append(f"COPY K.TXT {up}W{i}.TXT > NUL")
+            if folder:
+                lines.append("CD ..")
+        started = time.monotonic()
+        marks = self.run_batch("svga_s3", lines)
+        print(f"(the wildcard runs took {time.monotonic() - started:.1f} s)", flush=True)
+        for i, (name, _, arguments, expected, waits) in enumerate(MANY_CASES):
+            problems = []
+            got = status_of(marks, str(i), "M")
+            if got != "0":
+                problems.append(f"status {got}, expected 0")
+            text = self.read_text(f"M{i}.TXT")
+            if isinstance(expected, tuple):
+                if text is None or sorted(text.splitlines(True)) != sorted(expected[1].splitlines(True)):
+                    problems.append(f"messages {text!r:.400}, expected {expected[1]!r} in any order")
+            elif text != expected:
+                problems.append(f"messages {text!r:.400}, expected {expected!r}")
+            counted = (self.read_text(f"W{i}.TXT") or "none").strip()
+            if counted != f"{waits:04d}":
+                problems.append(f"{counted} key waits, expected {waits}")
+            self.check(f"svga_s3 wildcards {name}", "; ".join(problems))
 
     def run_heap(self):
         """HEAPTEST.COM's own cases, one line each."""
@@ -515,6 +580,7 @@ def main():
         suite.run_messages()
         suite.run_screens()
         suite.run_hooks()
+        suite.run_many()
     if only in ("all", "screenshots"):
         started = start_xvfb("1600x1200x24")
         if started is None:

@@ -1,7 +1,8 @@
 # An interrupt 21h handler for the test runs: before each keyboard read without echo
-# (AH=07h or 08h) it creates the file W0001.FLG, W0002.FLG, ... in the current folder, so that
-# the harness outside DOSBox knows that the program waits for a key, and takes its screenshot.
-# Everything else goes straight on to the previous handler.
+# (AH=07h or 08h) it counts the key wait and, when announceKeyWaits is set, creates the file
+# W0001.FLG, W0002.FLG, ... in the current folder, so that the harness outside DOSBox knows
+# that the program waits for a key, and takes its screenshot. Everything else goes straight
+# on to the previous handler.
 
     .code16
     .section .text.keywaitHook, "ax"
@@ -32,6 +33,8 @@ announce:
     decw %bx
     jmp 1b
 2:
+    cmpb $0, announceKeyWaits
+    je 3f
     movb $0x3C, %ah
     xorw %cx, %cx
     movw $flagName, %dx
@@ -51,9 +54,11 @@ announce:
     ljmpw *%cs:previousDosHandler
 
     .section .data.keywaitHook, "aw"
-    .globl previousDosHandler
+    .globl previousDosHandler, announceKeyWaits, flagName
 previousDosHandler:
     .word 0, 0
+announceKeyWaits:
+    .byte 0
 flagName:
     .asciz "W0000.FLG"
 

@@ -1,8 +1,9 @@
-// REDIR2 [/W] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// REDIR2 [/W] [/K] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
 // stream written to FILE, which the DOS command line cannot do, and ends with the program's
 // exit status. The arguments are handed over exactly as typed, so that wildcards reach the
 // program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
 //   /W    announce every key wait of the program with a file W0001.FLG, W0002.FLG, ...
+//   /K    count the key waits; after the run, K.TXT holds the count in four digits
 //   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
 //         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
@@ -24,6 +25,8 @@ struct __attribute__((packed)) ExecParameters {
 
 extern "C" void keywaitHook();
 extern "C" FarPointer previousDosHandler;
+extern "C" uint8_t announceKeyWaits;
+extern "C" char flagName[];
 extern "C" void videoHook();
 extern "C" FarPointer previousVideoHandler;
 extern "C" uint16_t controllerCalls;
@@ -113,6 +116,24 @@ char* putNumber(char* at, uint16_t value) {
     return at;
 }
 
+void writeReport(const char* name, const char* text, size_t length) {
+    DosRegisters r{};
+    r.ax = DosFunction::createFile << 8;
+    r.dx = nearAddress(name);
+    if (!dosCall(r)) return;
+    uint16_t file = r.ax;
+    r = DosRegisters{};
+    r.ax = DosFunction::writeFile << 8;
+    r.bx = file;
+    r.cx = static_cast<uint16_t>(length);
+    r.dx = nearAddress(text);
+    dosCall(r);
+    r = DosRegisters{};
+    r.ax = DosFunction::closeFile << 8;
+    r.bx = file;
+    dosCall(r);
+}
+
 void writeVideoReport() {
     char text[40] = "calls ";
     char* at = putNumber(text + 6, controllerCalls);
@@ -121,21 +142,13 @@ void writeVideoReport() {
     at = putNumber(at, unclearedBlocks);
     *at++ = '\r';
     *at++ = '\n';
-    DosRegisters r{};
-    r.ax = DosFunction::createFile << 8;
-    r.dx = nearAddress("V.TXT");
-    if (!dosCall(r)) return;
-    uint16_t file = r.ax;
-    r = DosRegisters{};
-    r.ax = DosFunction::writeFile << 8;
-    r.bx = file;
-    r.cx = static_cast<uint16_t>(at - text);
-    r.dx = nearAddress(text);
-    dosCall(r);
-    r = DosRegisters{};
-    r.ax = DosFunction::closeFile << 8;
-    r.bx = file;
-    dosCall(r);
+    writeReport("V.TXT", text, at - text);
+}
+
+// The hook counts in the digits of its flag file's name.
+void writeKeyWaitReport() {
+    char text[6] = {flagName[1], flagName[2], flagName[3], flagName[4], '\r', '\n'};
+    writeReport("K.TXT", text, sizeof text);
 }
 
 // Takes all free memory but about kb kilobytes; gives the block's segment, or 0.
@@ -174,12 +187,16 @@ bool redirectError(uint16_t handle) {
 int main(int, char**) {
     const char* tail = programSegmentPrefix.commandTail;
     size_t length = programSegmentPrefix.commandTailLength;
-    bool announceKeyWaits = false;
+    bool countKeyWaits = false;
     bool answerWholeBlocks = false;
     uint16_t memoryKb = 0;
     size_t at = takeWord(tail, length, 0, errorPath);
     while (errorPath[0] == '/') {
-        if (errorPath[1] == 'W' || errorPath[1] == 'w') announceKeyWaits = true;
+        if (errorPath[1] == 'W' || errorPath[1] == 'w') {
+            countKeyWaits = true;
+            announceKeyWaits = 1;
+        }
+        if (errorPath[1] == 'K' || errorPath[1] == 'k') countKeyWaits = true;
         if (errorPath[1] == 'V' || errorPath[1] == 'v') answerWholeBlocks = true;
         if (errorPath[1] == 'M' || errorPath[1] == 'm')
             for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d)
@@ -188,7 +205,7 @@ int main(int, char**) {
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/K] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -221,7 +238,7 @@ int main(int, char**) {
     parameters.firstControlBlock = FarPointer{0x5C, segment};
     parameters.secondControlBlock = FarPointer{0x6C, segment};
     uint16_t heldMemory = memoryKb ? holdMemoryBut(memoryKb) : 0;
-    if (announceKeyWaits) {
+    if (countKeyWaits) {
         previousDosHandler = vector(dosInterrupt);
         setVector(dosInterrupt, ours(&keywaitHook));
     }
@@ -234,7 +251,10 @@ int main(int, char**) {
         setVector(VideoBios::interrupt, previousVideoHandler);
         writeVideoReport();
     }
-    if (announceKeyWaits) setVector(dosInterrupt, previousDosHandler);
+    if (countKeyWaits) {
+        setVector(dosInterrupt, previousDosHandler);
+        writeKeyWaitReport();
+    }
     if (heldMemory) releaseMemory(heldMemory);
 
     redirectError(savedError);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "lzw_stream.h"
+#include "hostile_files.h"
 
 using gifbuild::Colour;
 using gifbuild::GifBuilder;
@@ -39,14 +39,9 @@ Image picture(uint16_t left, uint16_t top, uint16_t width, uint16_t height, int 
 // An image descriptor followed by LZW data made by the real compressor.
 std::vector<uint8_t> compressedImage(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
                                      int codeSize, const std::vector<uint8_t>& pixels,
-                                     lzw::Options options = {}, uint8_t flags = 0) {
-    std::vector<uint8_t> out{0x2C,
-                             static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8),
-                             static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8),
-                             static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                             static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
-                             flags};
-    std::vector<uint8_t> data = lzw::subBlocks(static_cast<uint8_t>(codeSize), lzw::compress(pixels, codeSize, options));
+                                     gifbuild::LzwOptions options = {}, uint8_t flags = 0) {
+    std::vector<uint8_t> out = gifbuild::imageDescriptor(left, top, width, height, flags);
+    std::vector<uint8_t> data = gifbuild::imageDataBlocks(static_cast<uint8_t>(codeSize), gifbuild::lzwCompress(pixels, codeSize, options));
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -115,7 +110,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>((i * 7919u) >> 5);
     seeds.add("lzw-8bit", GifBuilder().header().screen(64, 96, table256).raw(compressedImage(0, 0, 64, 96, 8, noisy)).trailer(),
               {svga, vga});
-    lzw::Options deferred;
+    gifbuild::LzwOptions deferred;
     deferred.clearWhenFull = false;
     seeds.add("lzw-full-table", GifBuilder().header().screen(64, 96, table256).raw(compressedImage(0, 0, 64, 96, 8, noisy, deferred)).trailer(),
               {svga});
@@ -131,6 +126,9 @@ int main(int argc, char** argv) {
     cut.header().screen(40, 30, table256).image(picture(0, 0, 40, 30, 256));
     std::vector<uint8_t> half(cut.bytes().begin(), cut.bytes().begin() + static_cast<long>(cut.bytes().size() / 2));
     seeds.add("cut", GifBuilder().raw(half), {svga});
+
+    // The files every test of hostile input uses.
+    for (const gifbuild::HostileFile& file : gifbuild::hostileFiles()) seeds.add("hostile-" + file.name, GifBuilder().raw(file.bytes), {svga});
 
     // Pictures made elsewhere (the sample pictures) go in as they are, on three adapters.
     for (int i = 2; i < argc; ++i) {

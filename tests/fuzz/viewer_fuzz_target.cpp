@@ -22,41 +22,11 @@
 #include "main/main.h"
 #include "main/option_scanner.h"
 #include "platform/host/adapter_model.h"
+#include "program_globals.h"
 
 namespace {
 
 constexpr uint8_t textMode = 0x03;
-struct PristineState {
-    DisplayMode modeTable[modeTableSize];
-    uint8_t egaPaletteRegisters[17];
-};
-
-const PristineState& pristine() {
-    static PristineState state = [] {
-        PristineState s;
-        memcpy(s.modeTable, modeTable, sizeof modeTable);
-        memcpy(s.egaPaletteRegisters, egaPaletteRegisters, sizeof egaPaletteRegisters);
-        return s;
-    }();
-    return state;
-}
-
-void resetProgramState() {
-    const PristineState& s = pristine();
-    memcpy(modeTable, s.modeTable, sizeof modeTable);
-    modeCount = builtInModeCount;
-    blackOption = egaFlag = skipVesa = 0;
-    quitRequested = 0;
-    activeScreen = ActiveScreen{};
-    rowCursor = RowCursor{};
-    memset(paletteBuffer, 0, sizeof paletteBuffer);
-    memcpy(egaPaletteRegisters, s.egaPaletteRegisters, sizeof egaPaletteRegisters);
-    optionIndex = 0;
-    optionErrors = 1;
-    optionCursor = nullptr;
-    optionArgument = nullptr;
-}
-
 const char* const adapters[4] = {"svga", "vga", "ega", "svga"};
 
 // Where the harness reports a broken rule: the error stream as it was at start, which the
@@ -98,7 +68,7 @@ void readBiosData(uint8_t* bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     reportStream = dup(2);
     if (reportStream < 0) reportStream = 2;
-    pristine();
+    resetProgramGlobals();  // the start-up tables are taken now, before any run
     inputPath();
     atexit(removeInput);
     return 0;
@@ -106,11 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    pristine();
     uint8_t selector = data[0];
     if (!writeInput(data + 1, size - 1)) fail("cannot write the input file", selector);
 
-    resetProgramState();
+    resetProgramGlobals();
     if (!AdapterModel::reset(adapters[selector & 3])) fail("no such adapter", selector);
     AdapterModel::snapshotsTo("");
     AdapterModel::traceTo("");

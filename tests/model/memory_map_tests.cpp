@@ -67,9 +67,19 @@ TEST(MemoryMap, FarCopyAndFillWrapTheirOffsetWithinTheSegment) {
 }
 
 // Every segment, at offsets that cross every boundary the map knows, in modes with windows,
-// chained and planar, and with the window at its farthest position: nothing may fault.
+// chained and planar, and with the window at its farthest position: nothing may fault (the
+// sanitizer builds watch every access), a read answers what the model says is there, the
+// addresses where nothing answers stay open bus after a write, and the farthest window
+// still lands inside adapter memory.
 TEST(MemoryMap, NoAddressReachesOutsideTheModel) {
     const uint16_t offsets[] = {0x0000, 0x0001, 0x000F, 0x7FFF, 0x8000, 0xFFF0, 0xFFFF};
+    const uint16_t farthestWindow = 0x1F;  // 64 KB steps: the last of the S3's 2 MB
+    // What answers below 1 MB: the BIOS data area, the video windows and text memory, the
+    // video ROM. Linear addresses wrap at 1 MB, as on an 8086.
+    auto answers = [](FarPointer p) {
+        uint32_t linear = ((static_cast<uint32_t>(p.segment) << 4) + p.offset) & 0xFFFFF;
+        return (linear >= 0x400 && linear < 0x500) || (linear >= 0xA0000 && linear < 0xC8000);
+    };
     std::vector<uint8_t> block(0xFFFF, 0xA5);
     for (uint16_t mode : {0x03, 0x13, 0x12, 0x101, 0x104}) {
         AdapterModel::reset("svga");
@@ -77,20 +87,27 @@ TEST(MemoryMap, NoAddressReachesOutsideTheModel) {
             biosSetVideoMode(static_cast<uint8_t>(mode));
         } else {
             vesaSetMode(mode);
-            vesaWindowInterrupt(0, 0x1F);
+            vesaWindowInterrupt(0, farthestWindow);
         }
+        size_t openBusWritten = 0, readsDisagreeing = 0;
         for (uint32_t segment = 0; segment <= 0xFFFF; segment += 0x0011) {
             for (uint16_t offset : offsets) {
                 FarPointer p = at(static_cast<uint16_t>(segment), offset);
                 farWriteByte(p, 0x3C);
-                farReadByte(p);
-                AdapterModel::peekFar(p);
+                uint8_t peeked = AdapterModel::peekFar(p);
+                if (farReadByte(p) != peeked) ++readsDisagreeing;
+                if (!answers(p) && peeked != 0xFF) ++openBusWritten;
             }
         }
+        EXPECT_EQ(readsDisagreeing, 0u) << "mode " << std::hex << mode;
+        EXPECT_EQ(openBusWritten, 0u) << "mode " << std::hex << mode;
         farCopy(at(0xFFFF, 0xFFFF), block.data(), 0xFFFF);
         farFill(at(0x9FFF, 0x0001), 0x11, 0xFFFF);
+        if (mode == 0x101) {
+            farWriteByte(at(0xA000, 0x1234), 0x5A);
+            EXPECT_EQ(AdapterModel::peekLinear(farthestWindow * 0x10000u + 0x1234), 0x5A);
+        }
     }
-    SUCCEED();
 }
 
 TEST(MemoryMap, HugeWindowPositionsStayInsideMemory) {

@@ -13,6 +13,8 @@ constexpr uint8_t openFile = 0x3D;          // AL = access mode, DS:DX = name; A
 constexpr uint8_t closeFile = 0x3E;         // BX = handle
 constexpr uint8_t readFile = 0x3F;          // BX = handle, CX = count, DS:DX = buffer
 constexpr uint8_t writeFile = 0x40;         // BX = handle, CX = count, DS:DX = buffer
+constexpr uint8_t fileAttributes = 0x43;    // AL = 0 get, DS:DX = name; CX = attributes
+constexpr uint8_t ioControl = 0x44;         // AL = 0 device information, BX = handle; DX
 constexpr uint8_t duplicateHandle = 0x45;   // BX = handle; AX = new handle
 constexpr uint8_t forceDuplicate = 0x46;    // BX = handle, CX = handle made to refer to it
 constexpr uint8_t resizeBlock = 0x4A;       // ES = block, BX = paragraphs
@@ -29,6 +31,8 @@ constexpr uint16_t standardInput = 0;
 constexpr uint16_t standardOutput = 1;
 constexpr uint16_t standardError = 2;
 constexpr uint8_t openForReading = 0x00;
+constexpr uint16_t attributeDirectory = 0x10;   // of a directory entry
+constexpr uint16_t deviceInformationIsDevice = 0x80;  // IOCTL 4400h, DX bit 7: a character device
 
 // The registers of one interrupt 21h call, in and out. None of the calls used here takes or
 // changes a segment register other than DS, which already is the program's segment.

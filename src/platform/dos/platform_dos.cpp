@@ -79,12 +79,6 @@ FarPointer noWindowFunctionAddress() {
                       codeSegment()};
 }
 
-int16_t platformAccess(const char* path) {
-    int16_t handle = platformOpenFile(path);
-    if (handle < 0) return -1;
-    platformCloseFile(handle);
-    return 0;
-}
 
 namespace {
 
@@ -129,12 +123,47 @@ int16_t platformKeyWaiting() {
     return (r.ax & 0xFF) != 0;
 }
 
-int16_t platformOpenFile(const char* path) {
+namespace {
+
+int16_t openForRead(const char* path) {
     DosRegisters r{};
     r.ax = DosFunction::openFile << 8 | openForReading;
     r.dx = nearAddress(path);
     if (!dosCall(r)) return -1;
     return static_cast<int16_t>(r.ax);
+}
+
+bool isDirectory(const char* path) {
+    DosRegisters r{};
+    r.ax = DosFunction::fileAttributes << 8;
+    r.dx = nearAddress(path);
+    return dosCall(r) && (r.cx & attributeDirectory) != 0;
+}
+
+bool isDevice(int16_t handle) {
+    DosRegisters r{};
+    r.ax = DosFunction::ioControl << 8;
+    r.bx = static_cast<uint16_t>(handle);
+    return dosCall(r) && (r.dx & deviceInformationIsDevice) != 0;
+}
+
+}  // namespace
+
+// A directory exists, though DOS cannot open it: like a device, it then fails as a GIF.
+int16_t platformAccess(const char* path) {
+    int16_t handle = openForRead(path);
+    if (handle < 0) return isDirectory(path) ? 0 : -1;
+    platformCloseFile(handle);
+    return 0;
+}
+
+// DOS opens a device name (CON, AUX, NUL, COM1, CLOCK$, ..., with any extension) in every
+// folder; reading one would wait for the keyboard or the line, so only files are read.
+int16_t platformOpenFile(const char* path) {
+    int16_t handle = openForRead(path);
+    if (handle < 0 || !isDevice(handle)) return handle;
+    platformCloseFile(handle);
+    return -1;
 }
 
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {

@@ -1,5 +1,5 @@
 // The C++ side of program start and end: the heap, the argument vector from the command
-// tail (with file-name wildcards expanded), the global constructors, main and the exit status.
+// tail, the global constructors, main and the exit status.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -22,17 +22,6 @@ void dosStart(uint32_t segmentTop) __attribute__((noreturn, used));
 namespace {
 
 constexpr uint8_t carriageReturn = 0x0D;
-
-// The disk transfer area that find-first and find-next fill in.
-struct __attribute__((packed)) FindResult {
-    uint8_t reserved[0x15];
-    uint8_t attributes;
-    uint16_t time;
-    uint16_t date;
-    uint32_t sizeBytes;
-    char name[13];  // 1Eh: "NAME.EXT" and a NUL
-};
-static_assert(sizeof(FindResult) == 43, "DTA layout");
 
 struct ArgumentVector {
     char** items = nullptr;
@@ -80,52 +69,8 @@ void appendProgramPath(ArgumentVector& vector) {
     append(vector, path, length);
 }
 
-bool hasWildcard(const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] == '*' || text[i] == '?') return true;
-    return false;
-}
-
-// Replaces a file-name pattern by the names that match it, in the order DOS finds them, each
-// with the pattern's drive and directory in front. A pattern that matches nothing stays.
-void appendMatches(ArgumentVector& vector, const char* pattern, size_t length) {
-    char name[128 + 13];
-    if (length >= 128) {
-        append(vector, pattern, length);
-        return;
-    }
-    memcpy(name, pattern, length);
-    name[length] = 0;
-    size_t directoryLength = 0;
-    for (size_t i = 0; i < length; ++i)
-        if (pattern[i] == '\\' || pattern[i] == '/' || pattern[i] == ':') directoryLength = i + 1;
-
-    FindResult found;
-    DosRegisters r{};
-    r.ax = DosFunction::setTransferArea << 8;
-    r.dx = nearAddress(&found);
-    dosCall(r);
-
-    bool any = false;
-    r = DosRegisters{};
-    r.ax = DosFunction::findFirst << 8;
-    r.cx = 0;  // ordinary files, read-only ones included
-    r.dx = nearAddress(name);
-    while (dosCall(r)) {
-        size_t nameLength = strlen(found.name);
-        char match[128 + 13];
-        memcpy(match, pattern, directoryLength);
-        memcpy(match + directoryLength, found.name, nameLength);
-        append(vector, match, directoryLength + nameLength);
-        any = true;
-        r = DosRegisters{};
-        r.ax = DosFunction::findNext << 8;
-    }
-    if (!any) append(vector, pattern, length);
-}
-
-// Splits the command tail at blanks and tabs. Options (words starting with '-') are kept as
-// they are; other words with '*' or '?' are expanded.
+// Splits the command tail at blanks and tabs. The words stay as typed: the viewing loop
+// expands a file-name pattern when it reaches it, one match at a time.
 void appendCommandTail(ArgumentVector& vector) {
     char tail[128];
     size_t length = programSegmentPrefix.commandTailLength;
@@ -141,12 +86,7 @@ void appendCommandTail(ArgumentVector& vector) {
         }
         size_t start = i;
         while (i < length && tail[i] != ' ' && tail[i] != '\t' && tail[i] != carriageReturn) ++i;
-        const char* word = tail + start;
-        size_t wordLength = i - start;
-        if (word[0] != '-' && hasWildcard(word, wordLength))
-            appendMatches(vector, word, wordLength);
-        else
-            append(vector, word, wordLength);
+        append(vector, tail + start, i - start);
     }
 }
 

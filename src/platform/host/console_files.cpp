@@ -16,6 +16,10 @@ const NoThrow noThrow = {};
 
 void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size == 0 ? 1 : size); }
 
+// The shell has expanded any pattern already: each argument is one name.
+const char* platformFirstName(const char* argument) { return argument; }
+const char* platformNextName() { return nullptr; }
+
 int16_t platformAccess(const char* path) { return access(path, R_OK) == 0 ? 0 : -1; }
 
 // The text also goes to the text screen, as DOS writes its console through the BIOS.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,13 @@ int16_t openBlockFile(const char* path) {
     if (file == nullptr) return -1;
     int descriptor = open(path, O_RDONLY);
     if (descriptor < 0) return -1;
+    // A directory, or a device such as a terminal, is no file to read a picture from: it
+    // fails here, as on DOS, rather than when giflib reads it (or waits on it for ever).
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
     file->block = static_cast<uint8_t*>(malloc(blockBytes));
     if (descriptor > INT16_MAX || file->block == nullptr) {
         free(file->block);
