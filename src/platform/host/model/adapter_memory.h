@@ -42,11 +42,10 @@ public:
         PlaneWord enabled = colourPlanes[planes & 0x0F];
         word = (word & ~enabled) | (value & enabled);
     }
-    // The same with every plane enabled.
-    void storeAll(uint32_t offset, PlaneWord value) {
-        written_ = true;
-        words_[offset & offsetMask()] = value;
-    }
+    // The same with every plane enabled, for the planar writer's route, which marks the
+    // memory as written when it opens rather than at each store.
+    void storeAll(uint32_t offset, PlaneWord value) { words_[offset & offsetMask()] = value; }
+    void markWritten() { written_ = true; }
 
     // A run of CPU bytes into the chained view with all planes enabled and the pipeline
     // passing bytes through: the same result as one write per byte, as a block move.

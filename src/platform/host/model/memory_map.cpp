@@ -72,6 +72,15 @@ void routeAccesses(Machine& m) {
     m.planarReadRoute = planar && g.readMode() == 0 ? firstOpen(m.readRoutes) : WindowRoute{};
     bool writeMode2 = g.writeMode() == 2 && g.function() == replaceFunction && m.sequencer.mapMask() == 0x0F;
     m.planarWriteRoute = planar && writeMode2 ? firstOpen(m.writeRoutes) : WindowRoute{};
+    if (m.planarWriteRoute.reachBytes != 0) m.memory.markWritten();
+    m.planarReadShift = static_cast<uint8_t>(8 * g.readMap());
+    useSegment(m, static_cast<uint16_t>(m.segmentBase >> 4));
+}
+
+void useSegment(Machine& m, uint16_t segment) {
+    m.segmentBase = static_cast<uint32_t>(segment) << 4;
+    m.planarReadFromSegment = m.segmentBase - m.planarReadRoute.start;
+    m.planarWriteFromSegment = m.segmentBase - m.planarWriteRoute.start;
 }
 
 uint8_t decodeRead(Machine& m, uint32_t linear) {

@@ -27,7 +27,7 @@ inline uint8_t cpuReadByte(Machine& m, uint32_t linear) {
     const WindowRoute& route = m.planarReadRoute;
     uint32_t within = linear - route.start;
     if (within >= route.reachBytes) return decodeRead(m, linear);
-    return planeByte(m.memory.loadLatches(route.base + within), m.graphics.readMap());
+    return static_cast<uint8_t>(m.memory.loadLatches(route.base + within) >> m.planarReadShift);
 }
 
 // A CPU write; it goes nowhere outside video memory, text memory and the BIOS data area.
@@ -39,5 +39,29 @@ inline void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
         return;
     }
     m.memory.storeAll(route.base + within,
+                      m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
+}
+
+// The same through the segment register, for accesses that name only an offset: the CPU's
+// segment is loaded once for a run of them. An address past 1 MB wraps, as an 8086's does;
+// there it lies in no window, and the full decoding sees to it.
+void useSegment(Machine& m, uint16_t segment);
+
+inline uint8_t cpuReadAt(Machine& m, uint16_t offset) {
+    uint32_t within = m.planarReadFromSegment + offset;
+    if (within >= m.planarReadRoute.reachBytes) {
+        return decodeRead(m, (m.segmentBase + offset) & 0xFFFFF);
+    }
+    PlaneWord latches = m.memory.loadLatches(m.planarReadRoute.base + within);
+    return static_cast<uint8_t>(latches >> m.planarReadShift);
+}
+
+inline void cpuWriteAt(Machine& m, uint16_t offset, uint8_t value) {
+    uint32_t within = m.planarWriteFromSegment + offset;
+    if (within >= m.planarWriteRoute.reachBytes) {
+        decodeWrite(m, (m.segmentBase + offset) & 0xFFFFF, value);
+        return;
+    }
+    m.memory.storeAll(m.planarWriteRoute.base + within,
                       m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
 }
