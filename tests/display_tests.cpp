@@ -176,7 +176,7 @@ TEST_F(Display, ModesTheViewerCannotDrawInArePassedOver) {
 }
 
 TEST_F(Display, FailingControllerQueryOrEmptyListAddsNothing) {
-    for (const char* head : {"adapter vga\nvesa 0100\nmodes 101\n", "adapter vga\nvesa 004F\n"}) {
+    for (const char* head : {"adapter vga\nmemory 512\nvesa 0100\nmodes 101\n", "adapter vga\nmemory 512\nvesa 004F\n"}) {
         SetUp();
         profile(std::string(head) + modeText("101", "resolution 640 480\n"));
         EXPECT_EQ(discoverVesaModes(), 1) << head;
@@ -208,7 +208,7 @@ TEST_F(Display, FullTableEndsTheWalk) {
 TEST_F(Display, ControllerBlockHoldsAll512BytesABiosWritesAndComesCleared) {
     for (const char* where : {"rom", "block"}) {
         SetUp();
-        profile(std::string("adapter vga\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
+        profile(std::string("adapter vga\nmemory 512\nvesa 004F\ncontroller-block 512\nmode-list ") + where +
                 "\noem A BIOS that writes its whole block\nmodes 101\n" +
                 modeText("101", "resolution 640 480\n"));
         ASSERT_EQ(discoverVesaModes(), 1) << where;

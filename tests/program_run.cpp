@@ -2,6 +2,8 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +47,7 @@ std::vector<std::string> ProgramRun::only(std::initializer_list<const char*> pre
 
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment,
-                      const std::string& workingFolder) {
+                      const std::string& workingFolder, const ProgramLimits& limits) {
     TempFolder scratch;
     std::string errorsPath = scratch.path("stderr");
     std::string tracePath = scratch.path("trace");
@@ -74,6 +76,12 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
         dup2(nothing, 0);
         dup2(nothing, 1);
         if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
+        if (limits.fileSizeBytes > 0) {
+            // A write past the limit then fails with EFBIG, as one on a full disk fails.
+            rlimit size = {static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
+            setrlimit(RLIMIT_FSIZE, &size);
+            signal(SIGXFSZ, SIG_IGN);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

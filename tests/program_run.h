@@ -15,7 +15,12 @@ struct ProgramRun {
     std::vector<std::string> only(std::initializer_list<const char*> prefixes) const;
 };
 
+// What the program may use, to meet it with a full disk.
+struct ProgramLimits {
+    long fileSizeBytes = 0;  // the largest file it may write (RLIMIT_FSIZE); 0: no limit
+};
+
 // `environment` adds to (or, with an empty value, removes from) a clean environment.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment = {},
-                      const std::string& workingFolder = "");
+                      const std::string& workingFolder = "", const ProgramLimits& limits = {});

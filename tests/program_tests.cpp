@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "gif_builder.h"
 #include "hostile_files.h"
 #include "program_run.h"
@@ -207,13 +209,28 @@ TEST_F(Program, EveryFileFailingStillGivesStatus0) {
 }
 
 TEST(ProgramSettings, BadValuesOfTheMachineSettingsAreOneLineAndStatus2) {
-    for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"GIFVIEW_KEYS", "nosuchkey"}, {"GIFVIEW_KEYS", "a,,b"}, {"GIFVIEW_ADAPTER", "/no/such/profile"},
-             {"GIFVIEW_DISPLAY", "hologram"}}) {
-        ProgramRun r = runProgram({"a.gif"}, {{name, value}});
-        EXPECT_EQ(r.status, 2) << name << "=" << value;
+    TempFolder folder;
+    std::string large = folder.path("large.profile");
+    std::ofstream(large) << "adapter vga\n" << std::string(1024 * 1024, '#') << "\n";
+    std::string tooSmall = folder.path("small-card.profile");
+    std::ofstream(tooSmall) << "adapter vga\nmemory 256\nvesa 004F\nmodes 105\nmode 105\nresolution 1024 768\n";
+    struct Bad {
+        std::string name, value, reason;
+    };
+    for (const Bad& bad : std::vector<Bad>{
+             {"GIFVIEW_KEYS", "nosuchkey", ""},
+             {"GIFVIEW_KEYS", "a,,b", ""},
+             {"GIFVIEW_ADAPTER", "/no/such/profile", ""},
+             {"GIFVIEW_ADAPTER", "/dev/zero", "is not a regular file"},
+             {"GIFVIEW_ADAPTER", folder.root().string(), "is not a regular file"},
+             {"GIFVIEW_ADAPTER", large, "larger than 1 MiB"},
+             {"GIFVIEW_ADAPTER", tooSmall, "mode 105 needs 768 KB, more than the card's 256 KB"},
+             {"GIFVIEW_DISPLAY", "hologram", ""}}) {
+        ProgramRun r = runProgram({"a.gif"}, {{bad.name, bad.value}});
+        EXPECT_EQ(r.status, 2) << bad.name << "=" << bad.value;
         EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
-        EXPECT_NE(r.errors.find(name), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find(bad.name), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find(bad.reason), std::string::npos) << r.errors;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,5 +311,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Snapshot, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A snapshot that cannot be written whole ends the run at once: one line naming the file and
+// the reason, no file left behind, the start-up mode set again, status 2.
+TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
+    TempFolder files, snapshots;
+    Image image;
+    image.width = 320;
+    image.height = 200;
+    uint32_t noise = 12345;
+    for (int i = 0; i < 320 * 200; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        image.pixels.push_back(static_cast<uint8_t>(noise >> 24));
+    }
+    std::string picture = files.path("noise.gif");
+    GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).image(image).trailer().save(picture);
+    ProgramLimits limits;
+    limits.fileSizeBytes = 16 * 1024;  // the trace fits; a snapshot of noise does not
+    ProgramRun run = runProgram({picture, picture},
+                                {{"GIFVIEW_ADAPTER", "vga"}, {"GIFVIEW_SNAPSHOTS", snapshots.root().string()}}, "", limits);
+    EXPECT_EQ(run.status, 2);
+    std::string shot = snapshots.path("0001.png");
+    EXPECT_EQ(run.errors, "gifview: cannot write the snapshot " + shot + ": " + strerror(EFBIG) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(snapshots.root())) << "a partial file was left";
+    EXPECT_EQ(run.only({"setmode", "wait", "key"}),
+              (std::vector<std::string>{"setmode 13", "wait 1 13", "setmode 03"}));
+}
 
 }  // namespace

@@ -7,7 +7,8 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages="cmake g++ make binutils pkg-config libgif-dev libpng-dev libgtest-dev \
-imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil console-data"
+imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil console-data \
+x11-utils openbox"
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=""

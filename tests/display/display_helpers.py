@@ -114,7 +114,7 @@ def differing(a, b, tolerance=40):
 class Run:
     """The program in the background, never outliving the test."""
 
-    def __init__(self, gifview, files, environment, folder):
+    def __init__(self, gifview, files, environment, folder, without=()):
         self.folder = folder
         self.snapshots = os.path.join(folder, "snapshots")
         os.makedirs(self.snapshots, exist_ok=True)
@@ -123,7 +123,8 @@ class Run:
         env = dict(os.environ)
         env.update({"GIFVIEW_SNAPSHOTS": self.snapshots, "GIFVIEW_TRACE": self.trace,
                     "ASAN_OPTIONS": "detect_leaks=0"})
-        env.pop("GIFVIEW_KEYS", None)
+        for name in ("GIFVIEW_KEYS",) + tuple(without):
+            env.pop(name, None)
         env.update(environment)
         self.stderr = open(self.stderr_path, "w")
         self.process = subprocess.Popen([gifview] + files, env=env, stdin=subprocess.DEVNULL,

@@ -5,6 +5,7 @@ status 0, and the terminal's settings are as before afterwards, signals included
 
     terminal_tests.py GIFVIEW SAMPLES_DIR
 """
+import errno
 import os
 import re
 import shlex
@@ -195,6 +196,57 @@ def case_of(files, size, steps, expected_keys, expected_waits, expected_status=0
     return case
 
 
+def open_for_writing(path, seconds=20):
+    """A FIFO's writing end, once the program has opened the other."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as error:
+            if error.errno != errno.ENXIO or time.monotonic() > deadline:
+                raise Failure("the program did not open the FIFO: %s" % error)
+            time.sleep(0.05)
+
+
+def fifo_read_while_resized(folder):
+    """A picture fed through a FIFO in pieces, the window resized between them: every resize
+    interrupts a read, and the picture must come out whole all the same."""
+    source = os.path.join(samples, "svga800.gif")
+    reference = os.path.join(folder, "reference")
+    os.makedirs(reference)
+    subprocess.run([gifview, source], timeout=60, check=True, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, GIFVIEW_DISPLAY="none", GIFVIEW_KEYS="esc",
+                            GIFVIEW_SNAPSHOTS=reference, ASAN_OPTIONS="detect_leaks=0"))
+    with open(source, "rb") as f:
+        data = f.read()
+    fifo = os.path.join(folder, "fed.gif")
+    os.mkfifo(fifo)
+    pane = Pane(folder, [fifo], 80, 24)
+    try:
+        pipe = open_for_writing(fifo)
+        os.set_blocking(pipe, True)
+        piece = len(data) // 20 + 1
+        for n, at in enumerate(range(0, len(data), piece)):
+            try:
+                os.write(pipe, data[at:at + piece])
+            except BrokenPipeError:
+                raise Failure("the program stopped reading the FIFO at byte %d of %d" % (at, len(data)))
+            time.sleep(0.05)
+            pane.tmux("resize-window", "-x", str(60 + 20 * (n % 2)), "-y", str(18 + 6 * (n % 2)))
+            time.sleep(0.05)
+        os.close(pipe)
+        wait_for("key wait 1", lambda: has_wait(pane.trace, 1))
+        shown = os.path.join(pane.snapshots, "0001.png")
+        wait_for("snapshot 1", lambda: os.path.exists(shown))
+        time.sleep(0.1)
+        check(picture(shown).data == picture(os.path.join(reference, "0001.png")).data,
+              "the picture read from the FIFO differs from the file's")
+        pane.send("Escape")
+        check(pane.wait_status() == 0, "exit status %s" % pane.status())
+    finally:
+        pane.close()
+
+
 def main():
     skip_unless("tmux", "convert", "stty")
     cases = [
@@ -217,6 +269,7 @@ def main():
          case_of(["missing.gif", "vga320.gif", "tiles.gif"], (80, 24), [(1, [keys("C-c")])], [27, 27], 2)),
         ("a termination signal leaves the terminal as it was",
          case_of(["vga320.gif", "tiles.gif"], (80, 24), [(1, [signal_to_program(15)])], [], 1, 128 + 15)),
+        ("a picture from a FIFO comes out whole while the window is resized", fifo_read_while_resized),
     ]
     return run_cases(cases)
 

@@ -113,7 +113,7 @@ TEST(MemoryMap, NoAddressReachesOutsideTheModel) {
 TEST(MemoryMap, HugeWindowPositionsStayInsideMemory) {
     std::string error;
     ASSERT_TRUE(AdapterModel::resetWithProfileText(
-        "adapter vga\nvesa 004F\nmodes 101\nmode 101\nresolution 640 480\ngranularity 65535\n", &error))
+        "adapter vga\nmemory 512\nvesa 004F\nmodes 101\nmode 101\nresolution 640 480\ngranularity 65535\n", &error))
         << error;
     vesaSetMode(0x101);
     vesaWindowInterrupt(0, 0xFFFF);

@@ -90,7 +90,7 @@ TEST(ProfileFile, AListLongEnoughToFillTheModeTable) {
 }
 
 TEST(ProfileFile, WindowBOnly) {
-    useProfile("adapter vga\nvesa 004F\nmodes 101\n"
+    useProfile("adapter vga\nmemory 512\nvesa 004F\nmodes 101\n"
                "mode 101\nresolution 640 480\nwindow-a 00 0000\nwindow-b 07 A000\n");
     vesaSetMode(0x101);
     vesaWindowInterrupt(0, 2);
@@ -115,7 +115,7 @@ TEST(ProfileFile, Granularity4MovesIn4KbSteps) {
 }
 
 TEST(ProfileFile, WindowSmallerThanAScreenLine) {
-    useProfile("adapter vga\nvesa 004F\nmodes 101\n"
+    useProfile("adapter vga\nmemory 512\nvesa 004F\nmodes 101\n"
                "mode 101\nresolution 640 480\ngranularity 1\nwindow-size 1\n");
     vesaSetMode(0x101);
     vesaWindowInterrupt(0, 3);
@@ -127,7 +127,7 @@ TEST(ProfileFile, WindowSmallerThanAScreenLine) {
 }
 
 TEST(ProfileFile, FailingStatusesAndNullWindowFunction) {
-    useProfile("adapter vga\nvesa 004F\nmodes 101 103\n"
+    useProfile("adapter vga\nmemory 512\nvesa 004F\nmodes 101 103\n"
                "mode 101\nresolution 640 480\nstatus 0100\n"
                "mode 103\nresolution 800 600\nfunction none\n");
     uint8_t block[256];
@@ -144,7 +144,7 @@ TEST(ProfileFile, FailingStatusesAndNullWindowFunction) {
 }
 
 TEST(ProfileFile, FailingControllerStatusFillsNothing) {
-    useProfile("adapter vga\nvesa 014F\nmodes 101\nmode 101\nresolution 640 480\n");
+    useProfile("adapter vga\nmemory 512\nvesa 014F\nmodes 101\nmode 101\nresolution 640 480\n");
     uint8_t block[256];
     memset(block, 0xCC, sizeof block);
     EXPECT_EQ(vesaGetControllerInfo(block), 0x014F);
@@ -190,13 +190,17 @@ const BadProfile badProfiles[] = {
     {"adapter vga\nvesa 4G\n", "line 2: '4G' is not a hex number"},
     {"adapter vga\nmodes 101 FFFF\n", "line 2: 'FFFF' is not a hex number"},
     {"adapter vga\nmode 101\nresolution 640\n", "line 3: 'resolution' takes 2 values"},
-    {"adapter vga\nmode 101\nresolution 640 480\nmode 101\n", "line 4: mode 101 described twice"},
+    {"adapter vga\nmemory 512\nmode 101\nresolution 640 480\nmode 101\n", "line 5: mode 101 described twice"},
     {"adapter vga\nmode 101\n", "mode 101 has no resolution"},
     {"adapter vga\nmode 101\noem x\n", "line 3: unknown mode statement 'oem'"},
     {"adapter vga\nwindow-function F000\n", "line 2: 'F000' is not SEGMENT:OFFSET"},
     {"adapter vga\nmode 101\nresolution 640 480\nfunction 1:2:3\n", "line 4: '2:3' is not a hex"},
     {"adapter vga\nmonitor green\n", "line 2: monitor must be colour or mono"},
     {"adapter vga\nmode-list disk\n", "line 2: mode-list must be rom or block"},
+    {"adapter vga\nmemory 256\nmode 105\nresolution 1024 768\n", "mode 105 needs 768 KB, more than the card's 256 KB"},
+    {"adapter vga\nmemory 256\nmode 104\nresolution 1024 768\nplanes 4\nbits 4\nmode 105\n",
+     "line 7: mode 104 needs 384 KB, more than the card's 256 KB"},
+    {"adapter vga\nmemory 1024\nmode 11B\nresolution 1280 1024\nbits 16\n", "mode 11B needs 2560 KB"},
     {"adapter vga\ncontroller-block 1024\n", "line 2: controller-block must be 256 or 512"},
 };
 

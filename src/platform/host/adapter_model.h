@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/vga_registers.h"
 #include "platform/platform.h"
+#include "platform/vga_registers.h"
 
 #include "platform/host/model/dac.h"
 #include "platform/host/model/machine.h"

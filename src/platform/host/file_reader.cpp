@@ -53,7 +53,12 @@ bool refill(BlockFile& file) {
 int16_t openBlockFile(const char* path) {
     BlockFile* file = fileOf(-1);
     if (file == nullptr) return -1;
-    int descriptor = open(path, O_RDONLY);
+    // Opening a FIFO waits for its writer, and a signal (a resize of the terminal) can end
+    // that wait early: the open is made again, as the reads are.
+    int descriptor;
+    do {
+        descriptor = open(path, O_RDONLY);
+    } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return -1;
     // A directory, or a device such as a terminal, is no file to read a picture from: it
     // fails here, as on DOS, rather than when giflib reads it (or waits on it for ever).

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/model/adapter_profile.h"
 #include "display_backend.h"
+#include "platform/host/model/adapter_profile.h"
 #include "platform/host/monitor/key_script.h"
 
 struct HostSettings {

@@ -9,6 +9,7 @@
 #include "display_backend.h"
 #include "host_settings.h"
 #include "keyboard.h"
+#include "run_end.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/monitor/png_writer.h"
 #include "trace.h"
@@ -43,7 +44,7 @@ void takeSnapshot(const Machine& m, const std::string& directory, unsigned ordin
     snprintf(name, sizeof name, "/%04u.png", ordinal);
     std::string why;
     if (!writePng(directory + name, image, why)) {
-        fprintf(stderr, "gifview: cannot write the snapshot %s%s: %s\n", directory.c_str(), name, why.c_str());
+        endRunOnHostError("cannot write the snapshot " + directory + name + ": " + why);
     }
 }
 

@@ -56,5 +56,5 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     buildVideoRom(m);
     initBiosData(m);
     m.nextTextScanLines = 400;
-    setStandardMode(m, 0x03);
+    setStandardMode(m, powerOnMode);
 }

@@ -42,6 +42,8 @@ struct WindowFunctionCalls {
 };
 
 constexpr uint32_t textMemoryBytes = 32 * 1024;
+// The BIOS mode the machine starts in, and the program finds in force: 80x25 colour text.
+constexpr uint8_t powerOnMode = 0x03;
 constexpr uint32_t videoRomBytes = 32 * 1024;
 constexpr uint16_t modeListRomOffset = 0x2EAB;
 // Where the host pretends the caller's VbeInfoBlock lies when the mode list is kept in it.

@@ -7,7 +7,8 @@
 // after it fill that block until the next `mode`.
 //
 //   adapter vga|ega            base card: VGA registers and DAC, or EGA without a DAC
-//   memory KB                  adapter memory, a power of two from 64 to 4096 (default 256)
+//   memory KB                  adapter memory, a power of two from 64 to 4096 (default 256);
+//                              every mode's screen must fit in it
 //   monitor colour|mono        the monitor, as the EGA information reports it (default colour)
 //   vesa STATUS|none           4F00h answers with AX=STATUS (hex; the block is filled only for
 //                              004F); none: no VESA BIOS, every 4Fxxh call is ignored (default)
@@ -44,11 +45,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
+
+constexpr size_t largestProfileBytes = 1024 * 1024;
 
 struct Parser {
     explicit Parser(AdapterProfile& target) : profile(target) {}
@@ -248,6 +253,12 @@ bool finishMode(Parser& p) {
         m.bytesPerScanLine = static_cast<uint16_t>(m.planes > 1 ? (m.width + 7) / 8
                                                                 : (m.width * m.bitsPerPixel + 7) / 8);
     }
+    // Each bit plane holds a whole screen of lines; the card's memory is all planes together.
+    uint32_t needed = static_cast<uint32_t>(m.bytesPerScanLine) * m.height * (m.planes > 1 ? m.planes : 1);
+    if (needed > p.profile.memoryBytes) {
+        return p.fail("mode " + hex(m.number) + " needs " + std::to_string((needed + 1023) / 1024) +
+                      " KB, more than the card's " + std::to_string(p.profile.memoryBytes / 1024) + " KB");
+    }
     return true;
 }
 
@@ -331,14 +342,25 @@ bool parseProfile(const std::string& text, AdapterProfile& profile, std::string&
 
 bool loadProfile(const std::string& nameOrPath, AdapterProfile& profile, std::string& error) {
     if (builtinProfile(nameOrPath, profile)) return true;
-    std::ifstream file(nameOrPath);
+    // Checked before reading: a device or a FIFO could be read without end.
+    struct stat info;
+    if (stat(nameOrPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = "'" + nameOrPath + "' is not a regular file";
+        return false;
+    }
+    std::ifstream file(nameOrPath, std::ios::binary);
     if (!file) {
         error = "'" + nameOrPath + "' is neither svga, vga, ega, ega128, ega-mono, none nor a readable profile file";
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parseProfile(text.str(), profile, error)) {
+    std::string text(largestProfileBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > largestProfileBytes) {
+        error = "'" + nameOrPath + "' is larger than 1 MiB, too large for a profile";
+        return false;
+    }
+    if (!parseProfile(text, profile, error)) {
         error = nameOrPath + ": " + error;
         return false;
     }

@@ -62,9 +62,19 @@ bool showsNothing(const char* driver) {
     return driver == nullptr || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0;
 }
 
+// Wayland only where a Wayland desktop is named and can be found: SDL falls back to it when
+// X11 fails, and libwayland then prints a line of its own about XDG_RUNTIME_DIR.
+bool waylandNamed() {
+    const char* display = getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    const char* folder = getenv("XDG_RUNTIME_DIR");
+    return display[0] == '/' || (folder != nullptr && folder[0] == '/');
+}
+
 bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
     if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
+    if (getenv("SDL_VIDEODRIVER") == nullptr && !waylandNamed()) sdl->SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (sdl->Init(SDL_INIT_VIDEO) != 0) {
         why = std::string("SDL cannot reach a display: ") + sdl->GetError();
         return false;
@@ -97,6 +107,55 @@ void closeWindow() {
     w.videoStarted = false;
 }
 
+// The index of SDL's render driver of this name, or -1.
+int renderDriver(const char* name) {
+    int count = sdl->GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (sdl->GetRenderDriverInfo(i, &info) == 0 && strcmp(info.name, name) == 0) return i;
+    }
+    return -1;
+}
+
+// Where the window goes: the whole desktop, or an ordinary window that fits on it.
+SDL_Rect windowPlace(const DisplayOptions& options) {
+    SDL_Rect desktop;
+    if (sdl->GetDisplayBounds(0, &desktop) != 0) desktop = {0, 0, windowedWidth, windowedHeight};
+    if (!options.windowed) return desktop;
+    int width = windowedWidth, height = windowedHeight;
+    if (width > desktop.w || height > desktop.h) {
+        ScreenRect fitted = fitFourByThree(desktop.w, desktop.h);
+        width = fitted.width;
+        height = fitted.height;
+    }
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width, height};
+}
+
+// One window, made once. It is made for OpenGL from the start, and for the OpenGL version
+// that SDL's OpenGL renderer asks for (2.1), as that renderer would otherwise destroy the
+// window and put a second one in its place. Full
+// screen, it is made as large as the desktop and at its corner, since with no window
+// manager nobody honours the full-screen request: the desktop keeps its mode.
+bool createWindow(const DisplayOptions& options) {
+    SDL_Rect place = windowPlace(options);
+    Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    int openGl = renderDriver("opengl");
+    if (openGl >= 0) {
+        sdl->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        sdl->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        sdl->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        w.window = sdl->CreateWindow("gifview", place.x, place.y, place.w, place.h, flags | SDL_WINDOW_OPENGL);
+        if (w.window != nullptr) w.renderer = sdl->CreateRenderer(w.window, openGl, 0);
+    }
+    // No OpenGL here: SDL's software renderer draws into the window it is given.
+    if (w.window == nullptr) w.window = sdl->CreateWindow("gifview", place.x, place.y, place.w, place.h, flags);
+    int software = renderDriver("software");
+    if (w.window != nullptr && w.renderer == nullptr && software >= 0) {
+        w.renderer = sdl->CreateRenderer(w.window, software, 0);
+    }
+    return w.renderer != nullptr;
+}
+
 bool openWindow(const DisplayOptions& options, std::string& why) {
     if (!startVideo(why)) return false;
     std::string fontError;
@@ -104,12 +163,7 @@ bool openWindow(const DisplayOptions& options, std::string& why) {
         fprintf(stderr, "gifview: the text screen stays blank: %s\n", fontError.c_str());
     }
     sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The desktop keeps its mode: a full-screen window over it, not a mode change.
-    Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = sdl->CreateWindow("gifview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth,
-                                windowedHeight, flags);
-    if (w.window != nullptr) w.renderer = sdl->CreateRenderer(w.window, -1, 0);
-    if (w.renderer == nullptr) {
+    if (!createWindow(options)) {
         why = std::string("SDL cannot open a window: ") + sdl->GetError();
         closeWindow();
         return false;

@@ -10,7 +10,11 @@
     F(create_write_struct)       \
     F(create_info_struct)        \
     F(set_longjmp_fn)            \
-    F(init_io)                   \
+    F(set_write_fn)              \
+    F(get_io_ptr)                \
+    F(get_error_ptr)             \
+    F(error)                     \
+    F(longjmp)                   \
     F(set_IHDR)                  \
     F(write_info)                \
     F(write_row)                 \

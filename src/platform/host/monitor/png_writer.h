@@ -5,5 +5,7 @@
 
 #include "screen_render.h"
 
-// False, with the reason in `why`, when it could not be written.
+// The file appears whole or not at all: it is written under a temporary name in the same
+// folder and renamed when complete. On failure gives false, the reason in `why`, and leaves
+// no file behind.
 bool writePng(const std::string& path, const RgbImage& image, std::string& why);

@@ -13,8 +13,13 @@
     F(GetError)                  \
     F(GetCurrentVideoDriver)     \
     F(SetHint)                   \
+    F(GetDisplayBounds)          \
+    F(GL_SetAttribute)           \
     F(CreateWindow)              \
     F(DestroyWindow)             \
+    F(SetWindowTitle)            \
+    F(GetNumRenderDrivers)       \
+    F(GetRenderDriverInfo)       \
     F(CreateRenderer)            \
     F(DestroyRenderer)           \
     F(GetRendererOutputSize)     \
