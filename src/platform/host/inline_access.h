@@ -17,12 +17,12 @@ inline void portOut16(uint16_t port, uint16_t value) {
     Machine& m = machine();
     // The Bit Mask, which the planar writer sets for every pixel, routes nothing.
     bool bitMaskOutput = port == VgaPort::graphicsIndex && (value & 0x0F) == m.bitMaskIndexDecoded;
-    if (__builtin_expect(bitMaskOutput, 1)) {
-        m.graphics.writeIndex(static_cast<uint8_t>(value));
-        m.graphics.writeData(static_cast<uint8_t>(value >> 8));
+    if (__builtin_expect(!bitMaskOutput, 0)) {
+        portOutDecoded(m, port, value);
         return;
     }
-    portOutDecoded(m, port, value);
+    m.graphics.writeIndex(static_cast<uint8_t>(value));
+    m.graphics.writeData(static_cast<uint8_t>(value >> 8));
 }
 
 inline void farUseSegment(uint16_t segment) {

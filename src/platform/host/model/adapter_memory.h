@@ -42,10 +42,16 @@ public:
         PlaneWord enabled = colourPlanes[planes & 0x0F];
         word = (word & ~enabled) | (value & enabled);
     }
-    // The same with every plane enabled, for the planar writer's route, which marks the
-    // memory as written when it opens rather than at each store.
-    void storeAll(uint32_t offset, PlaneWord value) { words_[offset & offsetMask()] = value; }
+    // For the planar routes, whose offsets lie within the planes, so need no wrapping: a read
+    // as above, and a write with every plane enabled. The write route marks the memory as
+    // written when it opens rather than at each store.
+    PlaneWord loadLatchesWithin(uint32_t offset) {
+        latches_ = words_[offset];
+        return latches_;
+    }
+    void storeAllWithin(uint32_t offset, PlaneWord value) { words_[offset] = value; }
     void markWritten() { written_ = true; }
+    uint32_t planeBytes() const { return offsetMask_ + 1; }
 
     // A run of CPU bytes into the chained view with all planes enabled and the pipeline
     // passing bytes through: the same result as one write per byte, as a block move.

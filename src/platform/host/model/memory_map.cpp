@@ -55,9 +55,13 @@ uint8_t otherByte(const Machine& m, uint32_t linear) {
 }
 
 // The planar routes take the first window open to the access; an access that only the other
-// window covers is decoded in full, with the same result.
-const WindowRoute& firstOpen(const WindowRoute (&routes)[2]) {
-    return routes[0].reachBytes != 0 ? routes[0] : routes[1];
+// window covers is decoded in full, with the same result. So is a window that reaches past the
+// planes' end, where offsets wrap.
+WindowRoute planarRoute(const Machine& m, const WindowRoute (&routes)[2]) {
+    const WindowRoute& route = routes[0].reachBytes != 0 ? routes[0] : routes[1];
+    uint32_t planeBytes = m.memory.planeBytes();
+    if (route.base >= planeBytes || route.reachBytes > planeBytes - route.base) return {};
+    return route;
 }
 
 }  // namespace
@@ -69,9 +73,9 @@ void routeAccesses(Machine& m) {
     }
     const GraphicsController& g = m.graphics;
     bool planar = m.addressing() == Addressing::planar;
-    m.planarReadRoute = planar && g.readMode() == 0 ? firstOpen(m.readRoutes) : WindowRoute{};
+    m.planarReadRoute = planar && g.readMode() == 0 ? planarRoute(m, m.readRoutes) : WindowRoute{};
     bool writeMode2 = g.writeMode() == 2 && g.function() == replaceFunction && m.sequencer.mapMask() == 0x0F;
-    m.planarWriteRoute = planar && writeMode2 ? firstOpen(m.writeRoutes) : WindowRoute{};
+    m.planarWriteRoute = planar && writeMode2 ? planarRoute(m, m.writeRoutes) : WindowRoute{};
     if (m.planarWriteRoute.reachBytes != 0) m.memory.markWritten();
     m.planarReadShift = static_cast<uint8_t>(8 * g.readMap());
     useSegment(m, static_cast<uint16_t>(m.segmentBase >> 4));

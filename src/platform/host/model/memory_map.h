@@ -27,7 +27,7 @@ inline uint8_t cpuReadByte(Machine& m, uint32_t linear) {
     const WindowRoute& route = m.planarReadRoute;
     uint32_t within = linear - route.start;
     if (within >= route.reachBytes) return decodeRead(m, linear);
-    return static_cast<uint8_t>(m.memory.loadLatches(route.base + within) >> m.planarReadShift);
+    return static_cast<uint8_t>(m.memory.loadLatchesWithin(route.base + within) >> m.planarReadShift);
 }
 
 // A CPU write; it goes nowhere outside video memory, text memory and the BIOS data area.
@@ -38,7 +38,7 @@ inline void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
         decodeWrite(m, linear, value);
         return;
     }
-    m.memory.storeAll(route.base + within,
+    m.memory.storeAllWithin(route.base + within,
                       m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
 }
 
@@ -52,7 +52,7 @@ inline uint8_t cpuReadAt(Machine& m, uint16_t offset) {
     if (within >= m.planarReadRoute.reachBytes) {
         return decodeRead(m, (m.segmentBase + offset) & 0xFFFFF);
     }
-    PlaneWord latches = m.memory.loadLatches(m.planarReadRoute.base + within);
+    PlaneWord latches = m.memory.loadLatchesWithin(m.planarReadRoute.base + within);
     return static_cast<uint8_t>(latches >> m.planarReadShift);
 }
 
@@ -62,6 +62,6 @@ inline void cpuWriteAt(Machine& m, uint16_t offset, uint8_t value) {
         decodeWrite(m, (m.segmentBase + offset) & 0xFFFFF, value);
         return;
     }
-    m.memory.storeAll(m.planarWriteRoute.base + within,
+    m.memory.storeAllWithin(m.planarWriteRoute.base + within,
                       m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
 }
