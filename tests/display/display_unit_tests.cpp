@@ -1,5 +1,5 @@
 // The display backends' pieces that need no window or terminal: terminal key decoding, the
-// 4:3 placement, half-block cells, the text screen and its font, the choice of display.
+// 4:3 placement, the text screen and its font, the choice of display.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -11,7 +11,6 @@
 
 #include "platform/video_bios.h"
 #include "platform/host/adapter_model.h"
-#include "platform/host/monitor/display_terminal.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/monitor/monitor_view.h"
@@ -105,54 +104,6 @@ TEST(FourByThree, PicturesSitCentredAtTheMonitorsAspect) {
         EXPECT_EQ(got.width, c.expected.width) << c.width << "x" << c.height;
         EXPECT_EQ(got.height, c.expected.height) << c.width << "x" << c.height;
     }
-}
-
-// A 4x2 picture: columns red, green, blue, white on top, their halves below.
-RgbImage smallPicture() {
-    RgbImage image;
-    image.width = 4;
-    image.height = 2;
-    const uint8_t top[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            for (int c = 0; c < 3; ++c) image.pixels.push_back(static_cast<uint8_t>(top[x][c] >> y));
-        }
-    }
-    return image;
-}
-
-TEST(HalfBlocks, UpperDotIsTheForegroundLowerTheBackground) {
-    std::vector<TerminalCell> cells;
-    // 8 columns, 3 rows: 8x6 dots, a 4:3 area of 8x6 exactly.
-    halfBlockCells(smallPicture(), 8, 3, 2.0, cells);
-    ASSERT_EQ(cells.size(), 24u);
-    for (const TerminalCell& cell : cells) EXPECT_EQ(cell.unicode, 0x2580);
-    // Row 0: dots 0 and 1, both from the picture's top row. Row 2: dots 4 and 5, its bottom row.
-    EXPECT_EQ(cells[0].foreground[0], 255);
-    EXPECT_EQ(cells[0].background[0], 255);
-    EXPECT_EQ(cells[2].foreground[1], 255);
-    EXPECT_EQ(cells[7].background[2], 255);
-    EXPECT_EQ(cells[16].foreground[0], 127);
-    EXPECT_EQ(cells[16].background[0], 127);
-    // Row 1: dot 2 from the top row above dot 3 from the bottom row.
-    EXPECT_EQ(cells[12].foreground[2], 255);
-    EXPECT_EQ(cells[12].background[2], 127);
-}
-
-TEST(HalfBlocks, BordersAroundAPictureAreBlack) {
-    std::vector<TerminalCell> cells;
-    halfBlockCells(smallPicture(), 12, 3, 2.0, cells);  // 12x6 dots: 8x6 in the middle
-    for (int row = 0; row < 3; ++row) {
-        for (int column : {0, 1, 10, 11}) {
-            const TerminalCell& cell = cells[row * 12 + column];
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_EQ(cell.foreground[c], 0);
-                EXPECT_EQ(cell.background[c], 0);
-            }
-        }
-    }
-    EXPECT_EQ(cells[2].foreground[0], 255);
-    EXPECT_EQ(cells[9].foreground[2], 255);
 }
 
 std::string rowText(const Machine& m, int row) {

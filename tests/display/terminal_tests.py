@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The terminal display under tmux: the half-block cells carry the snapshot's colours reduced
-to the pane, keys typed in the pane answer the key waits, Escape and Ctrl+C end the run with
-status 0, and the terminal's settings are as before afterwards, signals included.
+"""The terminal display under tmux: in each kind of terminal GIFVIEW_TERMINAL names, the
+cells carry the snapshot's colours averaged over what each covers, in the colours of that
+kind only; the text screen is readable with its cursor shown; keys typed in the pane answer
+the key waits, Escape and Ctrl+C end the run with status 0, and the terminal's settings are
+as before afterwards, signals included.
 
     terminal_tests.py GIFVIEW SAMPLES_DIR
 """
@@ -19,13 +21,31 @@ from display_helpers import (Failure, check, fit_four_by_three, has_wait, keys_i
 gifview, samples = sys.argv[1:3]
 UPPER_HALF = "\u2580"
 sgr = re.compile(r"\x1b\[([0-9;]*)m")
+# The 16 colours libchafa takes a terminal's first 16 to be, and xterm's 6x6x6 cube and greys.
+SIXTEEN = [(0, 0, 0), (128, 0, 0), (0, 112, 0), (112, 112, 0), (0, 0, 112), (112, 0, 112), (0, 112, 112),
+           (192, 192, 192), (64, 64, 64), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
+           (0, 255, 255), (255, 255, 255)]
+CUBE = [0, 95, 135, 175, 215, 255]
+
+
+def rgb_of(colour):
+    """A colour as capture-pane gives it, ("direct", (r, g, b)), ("256", n) or ("16", n), in RGB."""
+    kind, value = colour
+    if kind == "direct":
+        return value
+    if kind == "16" or value < 16:
+        return SIXTEEN[value]
+    if value >= 232:
+        return (8 + 10 * (value - 232),) * 3
+    value -= 16
+    return (CUBE[value // 36], CUBE[value // 6 % 6], CUBE[value % 6])
 
 
 class Pane:
     """A tmux server of the test's own with one pane running the program from a shell, which
     records the terminal's settings before and after it and its exit status."""
 
-    def __init__(self, folder, files, columns, rows):
+    def __init__(self, folder, files, columns, rows, terminal="truecolor"):
         self.folder = folder
         self.socket = "gifview-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.trace = os.path.join(folder, "trace.txt")
@@ -35,7 +55,13 @@ class Pane:
                  for f in files]
         environment = {"GIFVIEW_DISPLAY": "terminal", "GIFVIEW_TRACE": self.trace,
                        "GIFVIEW_SNAPSHOTS": self.snapshots, "ASAN_OPTIONS": "detect_leaks=0"}
-        program = " ".join(["env", "-u", "GIFVIEW_KEYS"] +
+        if terminal:
+            environment["GIFVIEW_TERMINAL"] = terminal
+        else:
+            # Found out: tmux, which libchafa knows passes 24-bit colour on, answering the
+            # query for images without sixels.
+            environment["TERM"] = "screen-256color"
+        program = " ".join(["env", "-u", "GIFVIEW_KEYS", "-u", "GIFVIEW_TERMINAL", "-u", "COLORTERM", "-u", "TERM_PROGRAM"] +
                            ["%s=%s" % (k, shlex.quote(v)) for k, v in environment.items()] +
                            [shlex.quote(gifview)] + [shlex.quote(p) for p in paths])
         f = lambda name: shlex.quote(os.path.join(folder, name))
@@ -55,7 +81,12 @@ class Pane:
         self.tmux("send-keys", *keys)
 
     def capture(self, colours=True):
-        return self.tmux("capture-pane", "-p", *(["-e"] if colours else [])).stdout
+        return self.tmux("capture-pane", "-p", "-N", *(["-e"] if colours else [])).stdout
+
+    def cursor(self):
+        """Column, row and whether the cursor is shown."""
+        x, y, shown = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y} #{cursor_flag}").stdout.split()
+        return int(x), int(y), shown == "1"
 
     def status(self):
         text = read_text(os.path.join(self.folder, "status")).strip()
@@ -80,7 +111,8 @@ class Pane:
 
 def cells_of(capture):
     """Rows of (character, foreground, background) from capture-pane -e, which gives a colour
-    only where it changes, across line ends too."""
+    only where it changes, across line ends too. A colour is ("direct", (r, g, b)),
+    ("256", n), ("16", n), or None for the terminal's own."""
     rows = []
     foreground = background = None
     for line in capture.split("\n"):
@@ -92,19 +124,27 @@ def cells_of(capture):
                 i = 0
                 while i < len(codes):
                     c = codes[i]
+                    colour, layer = None, None
                     if c == 0:
                         foreground = background = None
                     elif c in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
-                        colour = tuple(codes[i + 2:i + 5])
-                        if c == 38:
-                            foreground = colour
-                        else:
-                            background = colour
+                        colour, layer = ("direct", tuple(codes[i + 2:i + 5])), c
                         i += 4
+                    elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                        colour, layer = ("256", codes[i + 2]), c
+                        i += 2
+                    elif 30 <= c <= 37 or 90 <= c <= 97:
+                        colour, layer = ("16", c - 30 if c < 90 else c - 82), 38
+                    elif 40 <= c <= 47 or 100 <= c <= 107:
+                        colour, layer = ("16", c - 40 if c < 100 else c - 92), 48
                     elif c == 39:
                         foreground = None
                     elif c == 49:
                         background = None
+                    if layer == 38:
+                        foreground = colour
+                    elif layer == 48:
+                        background = colour
                     i += 1
                 at = match.end()
                 continue
@@ -114,39 +154,144 @@ def cells_of(capture):
     return rows
 
 
-def pane_matches_snapshot(pane, snapshot, columns, rows):
-    """Every dot of the pane against the snapshot's pixel nearest to the dot's centre."""
-    expected = picture(snapshot)
-    left, top, width, height = fit_four_by_three(columns, rows * 2)
+# What each kind of terminal may be sent. In direct colour each dot is the snapshot averaged
+# over what it covers; with a palette, dithered, each dot is one of the palette's colours
+# nearest to that average (all but a few, on edges, where averages differ a little).
+KINDS = {
+    "truecolor": {"colours": "direct", "tolerance": 32},
+    "256": {"colours": "256", "palette": [rgb_of(("256", n)) for n in range(16, 256)], "nearest": 4},
+    "16": {"colours": "16", "palette": [rgb_of(("16", n)) for n in range(16)], "nearest": 4},
+}
+PALETTE_MISSES = 0.03
 
-    def dot(x, y):
-        if not (left <= x < left + width and top <= y < top + height):
-            return (0, 0, 0)
-        sx = int((x - left + 0.5) * expected.width / width)
-        sy = int((y - top + 0.5) * expected.height / height)
-        return expected.at(sx, sy)
+
+def far(kind, shown, wanted):
+    settings = KINDS[kind]
+    if "tolerance" in settings:
+        return max(abs(shown[c] - wanted[c]) for c in range(3)) > settings["tolerance"]
+    nearest = sorted(settings["palette"], key=lambda p: sum((p[c] - wanted[c]) ** 2 for c in range(3)))
+    return shown not in nearest[:settings["nearest"]]
+
+
+def averaged(snapshot, width, height):
+    """The snapshot reduced to width x height, each pixel the average of those it covers."""
+    return picture(snapshot, "-filter", "Box", "-resize", "%dx%d!" % (width, height))
+
+
+def pane_matches_snapshot(pane, snapshot, columns, rows, kind="truecolor"):
+    """The picture's cells at 4:3 in the middle of the pane, black around them; their dots
+    against the snapshot averaged, in the kind's colours only."""
+    left, top, width, height = fit_four_by_three(columns, rows, 2.0)
+    expected = averaged(snapshot, width, height * 2)
+    settings = KINDS[kind]
+    seen = {"text": "", "why": "nothing captured"}
+
+    def dots(cells):
+        found = {}
+        for r in range(top, top + height):
+            for c in range(left, left + width):
+                character, foreground, background = cells[r][c]
+                if character != UPPER_HALF or foreground is None or background is None:
+                    raise Failure("cell %d,%d is %r in %s, %s" % (c, r, character, foreground, background))
+                for colour in (foreground, background):
+                    if colour[0] != settings["colours"] or (colour[0] == "256" and colour[1] < 16):
+                        raise Failure("cell %d,%d has colour %s in a %s terminal" % (c, r, colour, kind))
+                found[(c - left, 2 * (r - top))] = rgb_of(foreground)
+                found[(c - left, 2 * (r - top) + 1)] = rgb_of(background)
+        return found
 
     def matches():
-        cells = cells_of(pane.capture())
+        text = pane.capture()
+        seen["text"] = text
+        cells = cells_of(text)
         if len(cells) < rows or any(len(cells[r]) < columns for r in range(rows)):
+            seen["why"] = "the pane is not full"
             return None
-        bad = 0
         for r in range(rows):
-            for c in range(columns):
+            for c in list(range(left)) + list(range(left + width, columns)) if top <= r < top + height else \
+                    range(columns):
                 character, foreground, background = cells[r][c]
-                if character != UPPER_HALF or foreground != dot(c, 2 * r) or background != dot(c, 2 * r + 1):
-                    bad += 1
-        return bad == 0 or None
-    wait_for("the pane to show " + os.path.basename(snapshot), matches, seconds=10)
+                if character != " " or background is None or rgb_of(background) != (0, 0, 0):
+                    seen["why"] = "border cell %d,%d is %r in %s" % (c, r, character, background)
+                    return None
+        try:
+            got = dots(cells)
+        except Failure as why:
+            seen["why"] = str(why)
+            return None
+        bad = [(x, y) for y in range(height * 2) for x in range(width) if far(kind, got[(x, y)], expected.at(x, y))]
+        allowed = 0 if "tolerance" in settings else PALETTE_MISSES * width * height * 2
+        if len(bad) > allowed:
+            seen["why"] = "%d of %d dots far from the snapshot, first at %s: shown %s, expected %s" % (
+                len(bad), width * height * 2, bad[0], got[bad[0]], expected.at(*bad[0]))
+            return None
+        return True
+    try:
+        wait_for("the pane to show " + os.path.basename(snapshot), matches, seconds=10)
+    except Failure as failure:
+        raise Failure("%s: %s; the pane:\n%s" % (failure, seen["why"], seen["text"][-3000:]))
 
 
-def snapshot_shown(ordinal, columns, rows):
+def ascii_pane(pane, columns, rows):
+    """An ASCII picture: no colour at all, printable characters only, not all blank."""
+    left, top, width, height = fit_four_by_three(columns, rows, 2.0)
+    seen = {}
+
+    def plain():
+        seen["text"] = pane.capture()
+        lines = seen["text"].split("\n")
+        if "\x1b" in seen["text"] or len(lines) < rows:
+            return None
+        picture_text = "".join(line[left:left + width] for line in lines[top:top + height])
+        return all(" " <= ch <= "~" for ch in seen["text"].replace("\n", "")) and picture_text.strip() != ""
+    try:
+        wait_for("an ASCII picture", plain, seconds=10)
+    except Failure as failure:
+        raise Failure("%s; the pane:\n%r" % (failure, seen.get("text", "")[-2000:]))
+
+
+def snapshot_shown(ordinal, columns, rows, kind="truecolor"):
     def action(pane):
         path = os.path.join(pane.snapshots, "%04d.png" % ordinal)
         wait_for("snapshot %d" % ordinal, lambda: os.path.exists(path))
         time.sleep(0.1)
-        pane_matches_snapshot(pane, path, columns, rows)
+        if kind == "ascii":
+            ascii_pane(pane, columns, rows)
+        else:
+            pane_matches_snapshot(pane, path, columns, rows, kind)
     return action
+
+
+def message_shown(text, column, row, kind):
+    """The message's characters in the text screen's light grey on black, in the kind's
+    colours, and the cursor shown where the next character would go."""
+    colours = {"truecolor": (("direct", (170, 170, 170)), ("direct", (0, 0, 0))),
+               "256": (("256", 248), ("256", 16)), "16": (("16", 7), ("16", 0)), "ascii": (None, None)}[kind]
+
+    def action(pane):
+        seen = {}
+
+        def readable():
+            seen["text"] = pane.capture()
+            seen["cursor"] = pane.cursor()
+            for line in cells_of(seen["text"]):
+                characters = "".join(cell[0] for cell in line)
+                at = characters.find(text)
+                if at >= 0:
+                    cells = line[at:at + len(text)]
+                    return all((cell[1], cell[2]) == colours for cell in cells) and \
+                        seen["cursor"] == (column, row, True)
+            return None
+        try:
+            wait_for("'%s' readable with the cursor after it" % text, readable, seconds=10)
+        except Failure as failure:
+            raise Failure("%s; cursor %s; the pane:\n%r" % (failure, seen.get("cursor"),
+                                                               seen.get("text", "")[-2000:]))
+    return action
+
+
+def cursor_hidden(pane):
+    wait_for("the cursor hidden over a picture", lambda: not pane.cursor()[2])
 
 
 def text_shown(text):
@@ -154,10 +299,10 @@ def text_shown(text):
                                  seconds=10)
 
 
-def resized(columns, rows, ordinal):
+def resized(columns, rows, ordinal, kind="truecolor"):
     def action(pane):
         pane.tmux("resize-window", "-x", str(columns), "-y", str(rows))
-        snapshot_shown(ordinal, columns, rows)(pane)
+        snapshot_shown(ordinal, columns, rows, kind)(pane)
     return action
 
 
@@ -169,10 +314,10 @@ def signal_to_program(number):
     return lambda pane: os.kill(pane.pid(), number)
 
 
-def case_of(files, size, steps, expected_keys, expected_waits, expected_status=0):
+def case_of(files, size, steps, expected_keys, expected_waits, expected_status=0, kind="truecolor"):
     """steps: (key wait, actions); the actions run once the program waits there."""
     def case(folder):
-        pane = Pane(folder, files, *size)
+        pane = Pane(folder, files, *size, terminal=kind)
         try:
             for ordinal, actions in steps:
                 wait_for("key wait %d" % ordinal, lambda: has_wait(pane.trace, ordinal))
@@ -252,14 +397,15 @@ def main():
     cases = [
         ("pictures in half blocks, a resize redrawn; a cursor key goes on, Escape ends the run",
          case_of(["vga320.gif", "tiles.gif", "vga320.gif"], (80, 24),
-                 [(1, [snapshot_shown(1, 80, 24), resized(64, 20, 1), keys("Right")]),
+                 [(1, [snapshot_shown(1, 80, 24), cursor_hidden, resized(64, 20, 1), keys("Right")]),
                   (2, [snapshot_shown(2, 64, 20), keys("Escape")])],
                  [0, 77, 27], 2)),
         ("characters, Enter, Backspace and function keys; the message as text",
          case_of(["tiles.gif", "missing.gif", "ega640.gif", "vga320.gif", "tiles.gif"], (100, 30),
                  [(1, [snapshot_shown(1, 100, 30), keys("B")]),
-                  (2, [text_shown("Cannot open file "), keys("Escape")]),
-                  (3, [snapshot_shown(3, 100, 30), keys("Enter")]),
+                  (2, [text_shown("Cannot open file "), message_shown("Cannot open file ", 10, 3, "truecolor"),
+                       keys("Escape")]),
+                  (3, [snapshot_shown(3, 100, 30), cursor_hidden, keys("Enter")]),
                   (4, [keys("BSpace")]),
                   (5, [keys("F10")])],
                  [66, 27, 13, 8, 0, 68], 5)),
@@ -271,6 +417,17 @@ def main():
          case_of(["vga320.gif", "tiles.gif"], (80, 24), [(1, [signal_to_program(15)])], [], 1, 128 + 15)),
         ("a picture from a FIFO comes out whole while the window is resized", fifo_read_while_resized),
     ]
+    cases.append(("no GIFVIEW_TERMINAL: tmux is found to take 24-bit colour and no images",
+                  case_of(["vga320.gif", "tiles.gif"], (80, 24),
+                          [(1, [snapshot_shown(1, 80, 24), keys("Escape")])], [27], 1, kind=None)))
+    # Each kind GIFVIEW_TERMINAL names for characters: pictures, a resize, the message.
+    for kind in ("256", "16", "ascii"):
+        cases.append(("%s: pictures and a message in its colours, a resize redrawn" % kind,
+                      case_of(["vga320.gif", "missing.gif", "ega640.gif"], (80, 24),
+                              [(1, [snapshot_shown(1, 80, 24, kind), resized(90, 30, 1, kind), keys("x")]),
+                               (2, [message_shown("Cannot open file ", 5, 3, kind), keys("y")]),
+                               (3, [snapshot_shown(3, 90, 30, kind), keys("Escape")])],
+                              [120, 121, 27], 3, kind=kind)))
     return run_cases(cases)
 
 

@@ -86,6 +86,9 @@ TEST(Settings, BadValuesNameTheirVariable) {
         {"GIFVIEW_DISPLAY", "window", "GIFVIEW_DISPLAY: 'window' is not available"},
         {"GIFVIEW_DISPLAY", "terminal", "GIFVIEW_DISPLAY: 'terminal' is not available"},
         {"GIFVIEW_DISPLAY", "hologram", "GIFVIEW_DISPLAY: 'hologram' is not a display"},
+        {"GIFVIEW_TERMINAL", "sepia",
+         "GIFVIEW_TERMINAL: 'sepia' is not a terminal kind (sixel, kitty, truecolor, 256, 16, ascii)"},
+        {"GIFVIEW_TERMINAL", "Sixel", "GIFVIEW_TERMINAL: 'Sixel' is not a terminal kind"},
         {"GIFVIEW_SNAPSHOTS", "/nonexistent/dir", "GIFVIEW_SNAPSHOTS: '/nonexistent/dir' is not a directory"},
         {"GIFVIEW_TRACE", "/nonexistent/dir/trace", "GIFVIEW_TRACE: cannot append"},
     };

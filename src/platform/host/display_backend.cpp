@@ -22,17 +22,17 @@ void showNowhere(const Machine&) {}
 void collectNothing(DisplayInput&, int) {}
 void closeNothing() {}
 bool keepNothing(const char*, size_t) { return false; }
+uint64_t anyFrameInterval() { return 0; }
 
-const DisplayBackend noDisplay = {"none", alwaysThere, openNothing, showNowhere, collectNothing, closeNothing,
-                                  keepNothing};
+const DisplayBackend noDisplay = {"none",       alwaysThere,  openNothing, showNowhere, collectNothing,
+                                  closeNothing, keepNothing, anyFrameInterval};
 
 const DisplayBackend* const backends[] = {&noDisplay, &windowDisplay, &terminalDisplay};
 
 // Between two looks at the person's input while the program draws.
 constexpr uint64_t lookIntervalUs = 4000;
-// At most about 60 pictures a second...
-constexpr uint64_t frameIntervalUs = 16667;
-// ...and never more than one part in this many of the time spent showing them.
+// At most as many pictures a second as the display asks for, and never more than one part in
+// this many of the time spent showing them.
 constexpr uint64_t showingShare = 12;
 // How long a key wait sleeps between two looks at the input when nothing comes.
 constexpr int keyWaitSliceMs = 250;
@@ -92,6 +92,7 @@ void showNow(Display& d, const Machine& m) {
     d.shown = modeAndColours(m);
     d.input.redraw = false;
     uint64_t cost = end - start;
+    uint64_t frameIntervalUs = d.backend->frameIntervalUs();
     d.nextShowUs = end + (cost * showingShare > frameIntervalUs ? cost * showingShare : frameIntervalUs);
 }
 

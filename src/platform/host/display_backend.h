@@ -5,8 +5,8 @@
 // The display follows the monitor as it changes: the portable program reports nothing to it,
 // so the host looks at the model from the calls the program makes anyway. File reads come
 // every few hundred bytes of a picture; there the display takes in the person's input, shows
-// a change of mode or colours at once and the screen's contents at most about 60 times a
-// second, less often when showing costs much, so that decoding keeps most of the time. A
+// a change of mode or colours at once and the screen's contents at most as often as the
+// display asks (about 60 times a second in a window), less often when showing costs much, so that decoding keeps most of the time. A
 // message written to the error stream, and every key wait, show the screen at once.
 //
 // Leaving: closing the window, or Ctrl+C in either display, ends the run as Escape after a
@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/host/monitor/key_script.h"
+#include "platform/host/monitor/terminal_abilities.h"
 
 struct Machine;
 
@@ -37,6 +38,7 @@ struct DisplayInput {
 struct DisplayOptions {
     bool desktop = false;   // DISPLAY or WAYLAND_DISPLAY is set
     bool windowed = false;  // a resizable window rather than the whole desktop
+    TerminalChoice terminal = TerminalChoice::detect;  // GIFVIEW_TERMINAL
 };
 
 struct DisplayBackend {
@@ -53,6 +55,8 @@ struct DisplayBackend {
     // True when it keeps this error-stream text to write once the terminal is given back,
     // because the error stream is the terminal the screen is drawn on.
     bool (*keepErrorText)(const char* text, size_t length);
+    // The shortest time between two pictures while the program draws.
+    uint64_t (*frameIntervalUs)();
 };
 
 // The backend of this name (GIFVIEW_DISPLAY), or null for a name nobody knows.

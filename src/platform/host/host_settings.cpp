@@ -23,6 +23,11 @@ bool readDisplay(EnvironmentLookup lookup, HostSettings& settings, std::string& 
     DisplayOptions& options = settings.displayOptions;
     options.windowed = windowed == "1";
     options.desktop = !valueOf(lookup, "DISPLAY").empty() || !valueOf(lookup, "WAYLAND_DISPLAY").empty();
+    std::string terminal = valueOf(lookup, "GIFVIEW_TERMINAL");
+    if (!terminal.empty() && !terminalChoiceOfName(terminal, options.terminal)) {
+        error = "GIFVIEW_TERMINAL: '" + terminal + "' is not a terminal kind (" + terminalChoiceNames() + ")";
+        return false;
+    }
     std::string name = valueOf(lookup, "GIFVIEW_DISPLAY");
     if (name.empty()) {
         settings.display = chooseDisplayBackend(options);

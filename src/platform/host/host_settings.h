@@ -7,6 +7,8 @@
 //                      WAYLAND_DISPLAY set) where SDL can open one, else the terminal when
 //                      standard input and output are one, else none
 //   GIFVIEW_WINDOWED   1: the window is a resizable window rather than the whole desktop
+//   GIFVIEW_TERMINAL   sixel, kitty, truecolor, 256, 16 or ascii: what the terminal display
+//                      draws with, in place of what it finds the terminal can do
 //   GIFVIEW_TRACE      a file to append the event trace to
 #pragma once
 

@@ -7,8 +7,9 @@
 #include "platform/host/model/memory_map.h"
 #include "platform/vga_registers.h"
 
-// Every port output but the Bit Mask's: decoded byte by byte, the routes worked out again.
-void portOutDecoded(Machine& m, uint16_t port, uint16_t value);
+// Every port output but the Bit Mask's: decoded byte by byte, the routes worked out again. Cold,
+// so that the Bit Mask's case is laid out straight.
+[[gnu::cold]] void portOutDecoded(Machine& m, uint16_t port, uint16_t value);
 
 // The machine of the segment in force: started by then, so the accesses need not ask.
 inline Machine* segmentMachine = nullptr;
@@ -21,7 +22,8 @@ inline void portOut16(uint16_t port, uint16_t value) {
         portOutDecoded(m, port, value);
         return;
     }
-    m.graphics.writeIndex(static_cast<uint8_t>(value));
+    // The index is the Bit Mask's, as only that matched.
+    m.graphics.writeIndex(static_cast<uint8_t>(GraphicsRegister::BitMask));
     m.graphics.writeData(static_cast<uint8_t>(value >> 8));
 }
 

@@ -1,7 +1,9 @@
-// The terminal display: raw keyboard, alternate screen, 24-bit colour cells, and the
-// terminal given back as it was on every way out, signals included.
+// The terminal display: raw keyboard, alternate screen, the abilities found at the start,
+// cells drawn where they changed, and the terminal given back as it was on every way out,
+// signals included.
 #include "display_terminal.h"
 
+#include <chafa.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,39 +11,60 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "monitor_view.h"
 #include "pc_characters.h"
 #include "pc_keys.h"
 #include "platform/host/model/model_view.h"
+#include "terminal_abilities.h"
+#include "terminal_picture.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr uint16_t upperHalfBlock = 0x2580;
 constexpr size_t keyBufferSize = 15;  // the BIOS keyboard buffer's 16 words hold 15 keys
 constexpr int sequencePauseMs = 40;   // how long the rest of an escape sequence may take
+constexpr int queryAnswerMs = 250;    // how long a terminal may take to answer the query
+// A cell's size in pixels when the terminal tells none: a VGA's text cell.
+constexpr int defaultCellWidth = 8;
+constexpr int defaultCellHeight = 16;
+// Pictures at most about 60 times a second in cells, 15 as images, which cost far more to send.
+constexpr uint64_t cellFrameUs = 16667;
+constexpr uint64_t imageFrameUs = 66667;
 // Alternate screen, cursor hidden, no automatic wrap at the last column; and back.
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
-constexpr char leaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char leaveSequence[] = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Removes every kitty image from the screen and from the terminal's memory.
+constexpr char kittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 
 const int fatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE};
 
 struct Terminal {
     bool active = false;
     termios saved{};
+    TerminalAbilities abilities;
+    TerminalAnswers answers;
+    ChafaTermInfo* sequences = nullptr;
     std::vector<TerminalCell> drawn;
     int drawnColumns = 0;
     int drawnRows = 0;
+    bool imageShown = false;
+    bool cursorShown = false;
     std::vector<uint8_t> pending;
     std::string keptErrors;
     RgbImage picture;
     std::vector<TerminalCell> cells;
+    TerminalImage image;
 };
 
 Terminal terminal;
+volatile sig_atomic_t kittyImages = 0;  // read by the signal handlers
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t interrupted = 0;
 
@@ -54,6 +77,8 @@ void writeAll(int fd, const char* bytes, size_t count) {
         count -= static_cast<size_t>(done);
     }
 }
+
+void writeOut(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 termios rawMode(const termios& normal) {
     termios raw = normal;
@@ -69,6 +94,7 @@ termios rawMode(const termios& normal) {
 void giveBack() {
     if (!terminal.active) return;
     terminal.active = false;
+    if (kittyImages) writeAll(STDOUT_FILENO, kittyDeleteAll, sizeof kittyDeleteAll - 1);
     writeAll(STDOUT_FILENO, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
     writeAll(STDERR_FILENO, terminal.keptErrors.data(), terminal.keptErrors.size());
@@ -81,6 +107,7 @@ void takeOver() {
     writeAll(STDOUT_FILENO, enterSequence, sizeof enterSequence - 1);
     terminal.active = true;
     terminal.drawnColumns = 0;
+    terminal.cursorShown = false;
 }
 
 void onFatalSignal(int signalNumber) {
@@ -119,6 +146,100 @@ bool probeTerminal(const DisplayOptions&, std::string& why) {
     return false;
 }
 
+bool waitForInput(int waitMs) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, waitMs) > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// False when the terminal has gone (end of input or an error other than an interruption).
+bool readInput() {
+    uint8_t bytes[256];
+    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0) return errno == EINTR || errno == EAGAIN;
+    if (got == 0) return false;
+    terminal.pending.insert(terminal.pending.end(), bytes, bytes + got);
+    return true;
+}
+
+uint64_t milliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 24;
+    int cellWidth = 0;  // pixels, or 0 when the terminal tells none
+    int cellHeight = 0;
+    double cellAspect() const {
+        return cellWidth > 0 && cellHeight > 0 ? static_cast<double>(cellHeight) / cellWidth : 2.0;
+    }
+};
+
+TerminalSize terminalSize() {
+    TerminalSize found;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return found;
+    found.columns = size.ws_col;
+    found.rows = size.ws_row;
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        found.cellWidth = size.ws_xpixel / size.ws_col;
+        found.cellHeight = size.ws_ypixel / size.ws_row;
+    } else if (terminal.answers.cellWidth > 0 && terminal.answers.cellHeight > 0) {
+        found.cellWidth = terminal.answers.cellWidth;
+        found.cellHeight = terminal.answers.cellHeight;
+    }
+    return found;
+}
+
+bool pixelSizeKnown() {
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
+}
+
+// Asks the terminal what the environment leaves open, and waits a little for its answer;
+// keys typed meanwhile stay in the input.
+void askTerminal(TerminalChoice choice) {
+    bool abilities = terminalQueryWanted(choice, environ);
+    bool images = choice == TerminalChoice::sixel || choice == TerminalChoice::kitty;
+    bool cellSize = (abilities || images) && !pixelSizeKnown();
+    if (!abilities && !cellSize) return;
+    writeOut(terminalQuery(abilities, cellSize));
+    uint64_t deadline = milliseconds() + queryAnswerMs;
+    while (!terminal.answers.answered) {
+        uint64_t now = milliseconds();
+        if (now >= deadline || !waitForInput(static_cast<int>(deadline - now)) || !readInput()) break;
+        takeTerminalAnswers(terminal.pending, terminal.answers);
+    }
+}
+
+void findAbilities(TerminalChoice choice) {
+    askTerminal(choice);
+    terminal.abilities = terminalAbilities(choice, environ, terminal.answers);
+    if (terminal.sequences != nullptr) chafa_term_info_unref(terminal.sequences);
+    terminal.sequences = terminalSequences(environ, terminal.abilities);
+    kittyImages = terminal.abilities.pixels == TerminalPixels::kitty;
+}
+
+// libchafa's canvas for this terminal made before the first picture, which is then drawn
+// as fast as the ones after it.
+void prepareCanvas() {
+    RgbImage black;
+    black.width = black.height = 1;
+    black.pixels.assign(3, 0);
+    TerminalSize size = terminalSize();
+    if (terminal.abilities.pixels == TerminalPixels::characters) {
+        std::vector<TerminalCell> cells;
+        pictureCells(black, terminal.abilities.colours, size.columns, size.rows, size.cellAspect(), cells);
+    } else {
+        TerminalImage image;
+        pictureImage(black, terminal.abilities.pixels, terminal.sequences, size.columns, size.rows,
+                     size.cellWidth > 0 ? size.cellWidth : defaultCellWidth,
+                     size.cellHeight > 0 ? size.cellHeight : defaultCellHeight, image);
+    }
+}
+
 bool openTerminal(const DisplayOptions& options, std::string& why) {
     if (!probeTerminal(options, why)) return false;
     if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
@@ -135,6 +256,8 @@ bool openTerminal(const DisplayOptions& options, std::string& why) {
     handle(SIGWINCH, onResize);
     handle(SIGINT, onInterrupt);
     takeOver();
+    findAbilities(options.terminal);
+    prepareCanvas();
     return true;
 }
 
@@ -144,62 +267,114 @@ void closeTerminal() {
     for (int s : {SIGTSTP, SIGWINCH, SIGINT}) signal(s, SIG_DFL);
 }
 
-void terminalSize(int& columns, int& rows, double& cellAspect) {
-    winsize size{};
-    columns = 80;
-    rows = 24;
-    cellAspect = 2.0;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
-    columns = size.ws_col;
-    rows = size.ws_row;
-    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-        cellAspect = (static_cast<double>(size.ws_ypixel) / rows) / (static_cast<double>(size.ws_xpixel) / columns);
-    }
+uint64_t terminalFrameUs() {
+    return terminal.abilities.pixels == TerminalPixels::characters ? cellFrameUs : imageFrameUs;
 }
 
-void copyColour(uint8_t to[3], const uint8_t from[3]) { memcpy(to, from, 3); }
-
-// The text screen as text, centred; what does not fit is cut off.
-void textCells(const Machine& m, int columns, int rows, std::vector<TerminalCell>& cells) {
-    cells.assign(static_cast<size_t>(columns) * rows, TerminalCell{' ', {0, 0, 0}, {0, 0, 0}});
-    TextScreenSize size = textScreenSize(m);
-    int left = columns > size.columns ? (columns - size.columns) / 2 : 0;
-    int top = rows > size.rows ? (rows - size.rows) / 2 : 0;
-    for (int row = 0; row < size.rows && top + row < rows; ++row) {
-        for (int column = 0; column < size.columns && left + column < columns; ++column) {
-            TextCell text = textCellAt(m, row, column);
-            TerminalCell& cell = cells[static_cast<size_t>(top + row) * columns + left + column];
-            cell.unicode = text.character == 0 ? ' ' : unicodeOfPcCharacter(text.character);
-            copyColour(cell.foreground, text.foreground);
-            copyColour(cell.background, text.background);
+// The text screen as text, centred, what does not fit cut off; where its cursor is shown.
+void textCells(const Machine& m, const TerminalSize& size, std::vector<TerminalCell>& cells, int& cursorColumn,
+               int& cursorRow) {
+    TerminalColours colours = terminal.abilities.colours;
+    const uint8_t black[3] = {0, 0, 0};
+    int32_t blank = terminalColour(colours, black);
+    cells.assign(static_cast<size_t>(size.columns) * size.rows, TerminalCell{' ', blank, blank});
+    TextScreenSize text = textScreenSize(m);
+    int left = size.columns > text.columns ? (size.columns - text.columns) / 2 : 0;
+    int top = size.rows > text.rows ? (size.rows - text.rows) / 2 : 0;
+    for (int row = 0; row < text.rows && top + row < size.rows; ++row) {
+        for (int column = 0; column < text.columns && left + column < size.columns; ++column) {
+            TextCell pc = textCellAt(m, row, column);
+            TerminalCell& cell = cells[static_cast<size_t>(top + row) * size.columns + left + column];
+            cell.unicode = pc.character == 0 ? ' ' : unicodeOfPcCharacter(pc.character);
+            cell.foreground = terminalColour(colours, pc.foreground);
+            cell.background = terminalColour(colours, pc.background);
         }
     }
+    int row = 0, column = 0;
+    textCursor(m, row, column);
+    cursorColumn = left + column;
+    cursorRow = top + row;
 }
 
-void appendUtf8(std::string& out, uint16_t unicode) {
+void appendUtf8(std::string& out, uint32_t unicode) {
     if (unicode < 0x80) {
         out += static_cast<char>(unicode);
     } else if (unicode < 0x800) {
         out += static_cast<char>(0xC0 | (unicode >> 6));
         out += static_cast<char>(0x80 | (unicode & 0x3F));
-    } else {
+    } else if (unicode < 0x10000) {
         out += static_cast<char>(0xE0 | (unicode >> 12));
+        out += static_cast<char>(0x80 | ((unicode >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (unicode & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (unicode >> 18));
+        out += static_cast<char>(0x80 | ((unicode >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((unicode >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (unicode & 0x3F));
     }
 }
 
-void appendColour(std::string& out, int layer, const uint8_t rgb[3]) {
-    out += "\x1b[";
-    out += std::to_string(layer);
-    out += ";2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
-}
+// The terminal's sequences, as libchafa writes them for it.
+class Sequences {
+public:
+    explicit Sequences(std::string& out) : out_(out) {}
+    void colours(int32_t foreground, int32_t background) {
+        ChafaTermInfo* info = terminal.sequences;
+        char* end = buffer_;
+        switch (terminal.abilities.colours) {
+            case TerminalColours::direct:
+                end = chafa_term_info_emit_set_color_fgbg_direct(info, buffer_, component(foreground, 16),
+                                                                 component(foreground, 8), component(foreground, 0),
+                                                                 component(background, 16), component(background, 8),
+                                                                 component(background, 0));
+                break;
+            case TerminalColours::palette256:
+                end = chafa_term_info_emit_set_color_fgbg_256(info, buffer_, static_cast<guint8>(foreground),
+                                                              static_cast<guint8>(background));
+                break;
+            case TerminalColours::sixteen:
+                end = chafa_term_info_emit_set_color_fgbg_16(info, buffer_, static_cast<guint8>(foreground),
+                                                             static_cast<guint8>(background));
+                break;
+            case TerminalColours::none:
+                break;
+        }
+        out_.append(buffer_, static_cast<size_t>(end - buffer_));
+    }
+    void moveTo(int column, int row) {
+        put(chafa_term_info_emit_cursor_to_pos(terminal.sequences, buffer_, static_cast<guint>(column),
+                                               static_cast<guint>(row)));
+    }
+    // Everything blank, in black where the terminal has colours.
+    void clear() {
+        if (terminal.imageShown && terminal.abilities.pixels == TerminalPixels::kitty) out_ += kittyDeleteAll;
+        put(chafa_term_info_emit_reset_attributes(terminal.sequences, buffer_));
+        const uint8_t black[3] = {0, 0, 0};
+        int32_t blank = terminalColour(terminal.abilities.colours, black);
+        colours(blank, blank);
+        put(chafa_term_info_emit_clear(terminal.sequences, buffer_));
+    }
+    void cursor(bool shown) {
+        if (shown == terminal.cursorShown) return;
+        terminal.cursorShown = shown;
+        put(shown ? chafa_term_info_emit_enable_cursor(terminal.sequences, buffer_)
+                  : chafa_term_info_emit_disable_cursor(terminal.sequences, buffer_));
+    }
 
-// Only the cells that changed since the last picture, unless the size changed.
-void drawCells(const std::vector<TerminalCell>& cells, int columns, int rows) {
-    bool whole = columns != terminal.drawnColumns || rows != terminal.drawnRows;
-    std::string out;
-    if (whole) out += "\x1b[0m\x1b[2J";
+private:
+    static guint8 component(int32_t rgb, int shift) { return static_cast<guint8>((rgb >> shift) & 0xFF); }
+    void put(char* end) { out_.append(buffer_, static_cast<size_t>(end - buffer_)); }
+    std::string& out_;
+    char buffer_[CHAFA_TERM_SEQ_LENGTH_MAX * 2];
+};
+
+// Only the cells that changed since the last picture, unless the size changed or an image
+// was shown.
+void drawCells(const std::vector<TerminalCell>& cells, int columns, int rows, std::string& out) {
+    bool whole = columns != terminal.drawnColumns || rows != terminal.drawnRows || terminal.imageShown;
+    Sequences sequences(out);
+    if (whole) sequences.clear();
+    terminal.imageShown = false;
     const TerminalCell* last = nullptr;
     for (int row = 0; row < rows; ++row) {
         bool placed = false;
@@ -210,55 +385,78 @@ void drawCells(const std::vector<TerminalCell>& cells, int columns, int rows) {
                 placed = false;
                 continue;
             }
-            if (!placed) out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+            if (!placed) sequences.moveTo(column, row);
             placed = true;
-            if (last == nullptr || memcmp(last->foreground, cell.foreground, 3) != 0) {
-                appendColour(out, 38, cell.foreground);
-            }
-            if (last == nullptr || memcmp(last->background, cell.background, 3) != 0) {
-                appendColour(out, 48, cell.background);
+            if (last == nullptr || last->foreground != cell.foreground || last->background != cell.background) {
+                sequences.colours(cell.foreground, cell.background);
             }
             appendUtf8(out, cell.unicode);
             last = &cell;
         }
     }
-    writeAll(STDOUT_FILENO, out.data(), out.size());
     terminal.drawn = cells;
     terminal.drawnColumns = columns;
     terminal.drawnRows = rows;
 }
 
+// A new image over the last one; a screen cleared first when its size changed.
+void drawImage(const TerminalImage& image, int columns, int rows, std::string& out) {
+    Sequences sequences(out);
+    bool whole = columns != terminal.drawnColumns || rows != terminal.drawnRows || !terminal.imageShown;
+    if (whole) {
+        sequences.clear();
+    } else if (terminal.abilities.pixels == TerminalPixels::kitty) {
+        out += kittyDeleteAll;
+    }
+    sequences.moveTo(image.place.x, image.place.y);
+    out += image.bytes;
+    terminal.imageShown = true;
+    terminal.drawn.clear();
+    terminal.drawnColumns = columns;
+    terminal.drawnRows = rows;
+}
+
+void showPicture(const RgbImage& picture, const TerminalSize& size, std::string& out) {
+    // A screen of one colour, as every picture starts, goes out as cells even where the
+    // terminal takes images, which cost it far more.
+    bool cells = terminal.abilities.pixels == TerminalPixels::characters ||
+                 (terminal.abilities.colours != TerminalColours::none && pictureOfOneColour(picture));
+    if (cells) {
+        pictureCells(picture, terminal.abilities.colours, size.columns, size.rows, size.cellAspect(), terminal.cells);
+        drawCells(terminal.cells, size.columns, size.rows, out);
+    } else {
+        pictureImage(picture, terminal.abilities.pixels, terminal.sequences, size.columns, size.rows,
+                     size.cellWidth > 0 ? size.cellWidth : defaultCellWidth,
+                     size.cellHeight > 0 ? size.cellHeight : defaultCellHeight, terminal.image);
+        drawImage(terminal.image, size.columns, size.rows, out);
+    }
+}
+
 void showTerminal(const Machine& m) {
     if (!terminal.active) return;
-    int columns = 0, rows = 0;
-    double cellAspect = 2.0;
-    terminalSize(columns, rows, cellAspect);
+    TerminalSize size = terminalSize();
+    std::string out;
     if (screenLayout(m).kind == ScreenKind::text) {
-        textCells(m, columns, rows, terminal.cells);
+        int cursorColumn = 0, cursorRow = 0;
+        textCells(m, size, terminal.cells, cursorColumn, cursorRow);
+        drawCells(terminal.cells, size.columns, size.rows, out);
+        Sequences sequences(out);
+        // The cursor shows where the next character would go, as on the PC's text screen.
+        bool onScreen = cursorColumn < size.columns && cursorRow < size.rows;
+        if (onScreen) sequences.moveTo(cursorColumn, cursorRow);
+        sequences.cursor(onScreen);
     } else {
         static const PcFont noFont;
         monitorPicture(m, noFont, terminal.picture);
-        halfBlockCells(terminal.picture, columns, rows, cellAspect, terminal.cells);
+        Sequences(out).cursor(false);
+        showPicture(terminal.picture, size, out);
     }
-    drawCells(terminal.cells, columns, rows);
-}
-
-bool waitForInput(int waitMs) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, waitMs) > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-}
-
-// False when the terminal has gone (end of input or an error other than an interruption).
-bool readInput() {
-    uint8_t bytes[256];
-    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got < 0) return errno == EINTR || errno == EAGAIN;
-    if (got == 0) return false;
-    terminal.pending.insert(terminal.pending.end(), bytes, bytes + got);
-    return true;
+    writeOut(out);
 }
 
 void decodeInput(DisplayInput& input) {
+    // A late answer to the query is no key.
+    takeTerminalAnswers(terminal.pending, terminal.answers);
     while (!terminal.pending.empty() && !input.gone) {
         KeyStroke key{};
         size_t used = 0;
@@ -297,28 +495,5 @@ bool keepTerminalErrorText(const char* text, size_t length) {
 
 }  // namespace
 
-bool TerminalCell::operator==(const TerminalCell& other) const {
-    return unicode == other.unicode && memcmp(foreground, other.foreground, 3) == 0 &&
-           memcmp(background, other.background, 3) == 0;
-}
-
-void halfBlockCells(const RgbImage& picture, int columns, int rows, double cellAspect,
-                    std::vector<TerminalCell>& cells) {
-    cells.assign(static_cast<size_t>(columns) * rows, TerminalCell{upperHalfBlock, {0, 0, 0}, {0, 0, 0}});
-    // Two dots to a cell, each half as tall as the cell.
-    ScreenRect place = fitFourByThree(columns, rows * 2, cellAspect / 2.0);
-    if (picture.width <= 0 || picture.height <= 0 || place.width <= 0) return;
-    for (int dotY = 0; dotY < place.height; ++dotY) {
-        int sourceY = static_cast<int>((dotY + 0.5) * picture.height / place.height);
-        int y = place.y + dotY;
-        for (int dotX = 0; dotX < place.width; ++dotX) {
-            int sourceX = static_cast<int>((dotX + 0.5) * picture.width / place.width);
-            const uint8_t* rgb = &picture.pixels[(static_cast<size_t>(sourceY) * picture.width + sourceX) * 3];
-            TerminalCell& cell = cells[static_cast<size_t>(y / 2) * columns + place.x + dotX];
-            copyColour(y % 2 == 0 ? cell.foreground : cell.background, rgb);
-        }
-    }
-}
-
-const DisplayBackend terminalDisplay = {"terminal",   probeTerminal,  openTerminal,         showTerminal,
-                                        collectTerminal, closeTerminal, keepTerminalErrorText};
+const DisplayBackend terminalDisplay = {"terminal",      probeTerminal, openTerminal,          showTerminal,
+                                        collectTerminal, closeTerminal, keepTerminalErrorText, terminalFrameUs};

@@ -270,11 +270,13 @@ void collectWindow(DisplayInput& input, int waitMs) {
 }
 
 bool keepNoText(const char*, size_t) { return false; }
+// At most about 60 pictures a second.
+uint64_t windowFrameUs() { return 16667; }
 
 }  // namespace
 
-const DisplayBackend windowDisplay = {"window", probeWindow, openWindow, showWindow, collectWindow, closeWindow,
-                                      keepNoText};
+const DisplayBackend windowDisplay = {"window",    probeWindow, openWindow, showWindow, collectWindow, closeWindow,
+                                      keepNoText, windowFrameUs};
 
 #else
 
@@ -288,9 +290,11 @@ void showNothing(const Machine&) {}
 void collectNothing(DisplayInput&, int) {}
 void closeNothing() {}
 bool keepNoText(const char*, size_t) { return false; }
+uint64_t anyFrameInterval() { return 0; }
 
 }  // namespace
 
-const DisplayBackend windowDisplay = {"window", noSdl, noSdl, showNothing, collectNothing, closeNothing, keepNoText};
+const DisplayBackend windowDisplay = {"window",     noSdl,      noSdl, showNothing, collectNothing, closeNothing,
+                                      keepNoText, anyFrameInterval};
 
 #endif
