@@ -75,6 +75,7 @@ int gifviewMain(int argc, char** argv) {
         return 1;
     }
     saveVideoMode();
+    platformCatchBreak(restoreVideoMode);
     // A pattern is expanded only when the loop reaches it, one match at a time, so any number
     // of matches takes no memory, and a match is never taken for an option.
     for (; optionIndex < count && quitRequested == 0; ++optionIndex) {

@@ -63,6 +63,11 @@ int16_t platformReadKey();
 // Non-zero when a key code is waiting to be read.
 int16_t platformKeyWaiting();
 
+// From this call on, Ctrl+Break on DOS ends the run: endRun (which sets the start-up mode
+// again), then exit status 0. Before it, a break ends the program with status 1. Elsewhere the
+// display gives Ctrl+C as Escape, and this does nothing.
+void platformCatchBreak(void (*endRun)());
+
 // Files are read through a handle: -1 when the file cannot be opened.
 int16_t platformOpenFile(const char* path);
 // Bytes read (0 at the end of the file), or -1 on a read error.

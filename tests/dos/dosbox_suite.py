@@ -121,12 +121,35 @@ MANY_CASES = [
 ]
 
 # Runs through REDIR2.COM with a hook of its own in the way: case, machine, REDIR2's options,
-# arguments, keys file, expected standard error, exit status, and the hook's report file with
-# its expected text.
+# arguments, keys file, expected standard error, exit status, and what must hold after the
+# run: the text of a report file of REDIR2's, or with "SCREEN" SCREEN.COM's report of the
+# screen. /Bn and /Rn break in at a key wait or a file read as DOS does on Ctrl+Break, /En
+# fails a file read as a disk that is not ready does; the parent's handlers that the program
+# inherits would let a break go on and abort at a disk error.
+CLEAN_SCREEN = "mode 03 rows 25 font 16 unclean 0"
 HOOK_CASES = [
     # A BIOS that writes the whole 512-byte VbeInfoBlock.
     ("vesa-bios-writes-512-bytes", "svga_s3", "/V", "P101.GIF P320.GIF NOFILE.GIF", "KSP.TXT",
-     "Cannot open file NOFILE.GIF\r\n", 0, "V.TXT", "calls 1 uncleared 0"),
+     "Cannot open file NOFILE.GIF\r\n", 0, [("V.TXT", "calls 1 uncleared 0")]),
+    ("ctrl-break-at-a-picture", "svga_s3", "/B1", "P16A.GIF P320.GIF NOFILE.GIF", "KSP.TXT", "", 0,
+     [("SCREEN", CLEAN_SCREEN)]),
+    ("ctrl-break-at-the-second-picture", "svga_s3", "/B2", "P320.GIF P101.GIF NOFILE.GIF", "KSP.TXT", "", 0,
+     [("SCREEN", CLEAN_SCREEN)]),
+    ("ctrl-break-at-a-message", "svga_s3", "/B1", "NOFILE.GIF P320.GIF", "KSP.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0, [("SCREEN", CLEAN_SCREEN)]),
+    # Before the first file nothing has changed: the refusal stands.
+    ("ctrl-break-at-a-refusal", "svga_s3", "/B1", "-x P320.GIF", "KSP.TXT", "Unknown option - x\r\n", 1,
+     [("SCREEN", CLEAN_SCREEN)]),
+    ("ctrl-break-during-a-read", "svga_s3", "/R5", "P320.GIF NOFILE.GIF", "KSP.TXT", "", 0,
+     [("SCREEN", CLEAN_SCREEN)]),
+    ("disk-error-at-the-first-read", "svga_s3", "/E1 /K", "P320.GIF NOFILE.GIF", "KSP.TXT",
+     "Invalid file P320.GIF\r\nCannot open file NOFILE.GIF\r\n", 0, [("K.TXT", "0002"), ("SCREEN", CLEAN_SCREEN)]),
+    ("disk-error-within-a-picture", "svga_s3", "/E4 /K", "P320.GIF NOFILE.GIF", "KSP.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0, [("K.TXT", "0002"), ("SCREEN", CLEAN_SCREEN)]),
+    ("disk-error-within-a-vesa-picture", "svga_s3", "/E5 /K", "P101.GIF NOFILE.GIF", "KSP.TXT",
+     "Cannot open file NOFILE.GIF\r\n", 0, [("K.TXT", "0002"), ("SCREEN", CLEAN_SCREEN)]),
+    ("ega-ctrl-break-at-a-picture", "ega", "/B1", "P16A.GIF NOFILE.GIF", "KSP.TXT", "", 0,
+     [("SCREEN", "mode 03 rows 25 font 14 unclean 0")]),
 ]
 
 # Screenshot runs: name, DOSBox machine, Linux adapter profile, arguments. The comment
@@ -300,13 +323,21 @@ class Suite:
         for machine in dict.fromkeys(c[1] for c in HOOK_CASES):
             mine = [(i, c) for i, c in enumerate(HOOK_CASES) if c[1] == machine]
             lines = ["@ECHO OFF"]
-            for i, (_, _, options, arguments, keys, _, _, report, _) in mine:
-                lines.append(f"IF EXIST {report} DEL {report}")
+            for i, (_, _, options, arguments, keys, _, _, after) in mine:
+                for k, (report, _) in enumerate(after):
+                    if report != "SCREEN":
+                        lines.append(f"IF EXIST {report} DEL {report}")
                 lines.append(f"REDIR2.COM {options} H{i}.TXT GIFVIEW.COM {arguments} < {keys}")
                 lines += errorlevel_lines(i, "H")
-                lines.append(f"COPY {report} R{i}.TXT > NUL")
+                for k, (report, _) in enumerate(after):
+                    if report == "SCREEN":
+                        lines.append(f"SCREEN.COM CHECK > R{i}-{k}.TXT")
+                    else:
+                        lines.append(f"COPY {report} R{i}-{k}.TXT > NUL")
+                # The next case starts from a clean 25-line screen.
+                lines.append("SCREEN.COM 25")
             marks = self.run_batch(machine, lines)
-            for i, (name, _, _, _, _, expected, status, _, wanted) in mine:
+            for i, (name, _, _, _, _, expected, status, after) in mine:
                 problems = []
                 got = status_of(marks, str(i), "H")
                 if got != str(status):
@@ -314,9 +345,11 @@ class Suite:
                 text = self.read_text(f"H{i}.TXT")
                 if text != expected:
                     problems.append(f"message {text!r}, expected {expected!r}")
-                seen = self.read_text(f"R{i}.TXT")
-                if seen is None or seen.strip() != wanted:
-                    problems.append(f"report {seen!r}, expected {wanted!r}")
+                for k, (report, wanted) in enumerate(after):
+                    seen = self.read_text(f"R{i}-{k}.TXT")
+                    if seen is None or seen.strip() != wanted:
+                        what = "the screen after the run" if report == "SCREEN" else report
+                        problems.append(f"{what}: {seen!r}, expected {wanted!r}")
                 self.check(f"{machine} hook {name}", "; ".join(problems))
 
     def run_many(self):

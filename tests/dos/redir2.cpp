@@ -1,9 +1,14 @@
-// REDIR2 [/W] [/K] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
 // stream written to FILE, which the DOS command line cannot do, and ends with the program's
 // exit status. The arguments are handed over exactly as typed, so that wildcards reach the
 // program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
 //   /W    announce every key wait of the program with a file W0001.FLG, W0002.FLG, ...
 //   /K    count the key waits; after the run, K.TXT holds the count in four digits
+//   /Bn   do what DOS does on Ctrl+Break at the program's n-th key wait: call interrupt 23h
+//   /Rn   the same at its n-th read of a file
+//   /En   do what DOS does when a disk fails at its n-th read of a file: call interrupt 24h
+//         (the parent's handlers, which the program inherits, let a break go on and answer
+//         Abort to a disk error, as a user at DOS's own prompt may)
 //   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
 //         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
@@ -27,6 +32,13 @@ extern "C" void keywaitHook();
 extern "C" FarPointer previousDosHandler;
 extern "C" uint8_t announceKeyWaits;
 extern "C" char flagName[];
+extern "C" void faultHook();
+extern "C" void ignoreBreak();
+extern "C" void abortOnCriticalError();
+extern "C" FarPointer previousFaultHandler;
+extern "C" uint16_t breakAtWait;
+extern "C" uint16_t breakAtRead;
+extern "C" uint16_t failAtRead;
 extern "C" void videoHook();
 extern "C" FarPointer previousVideoHandler;
 extern "C" uint16_t controllerCalls;
@@ -198,14 +210,17 @@ int main(int, char**) {
         }
         if (errorPath[1] == 'K' || errorPath[1] == 'k') countKeyWaits = true;
         if (errorPath[1] == 'V' || errorPath[1] == 'v') answerWholeBlocks = true;
-        if (errorPath[1] == 'M' || errorPath[1] == 'm')
-            for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d)
-                memoryKb = memoryKb * 10 + (*d - '0');
+        uint16_t number = 0;
+        for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d) number = number * 10 + (*d - '0');
+        if (errorPath[1] == 'M' || errorPath[1] == 'm') memoryKb = number;
+        if (errorPath[1] == 'B' || errorPath[1] == 'b') breakAtWait = number;
+        if (errorPath[1] == 'R' || errorPath[1] == 'r') breakAtRead = number;
+        if (errorPath[1] == 'E' || errorPath[1] == 'e') failAtRead = number;
         at = takeWord(tail, length, at, errorPath);
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/K] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -242,6 +257,15 @@ int main(int, char**) {
         previousDosHandler = vector(dosInterrupt);
         setVector(dosInterrupt, ours(&keywaitHook));
     }
+    bool faults = breakAtWait != 0 || breakAtRead != 0 || failAtRead != 0;
+    FarPointer breakVector = vector(breakInterrupt);
+    FarPointer criticalErrorVector = vector(criticalErrorInterrupt);
+    if (faults) {
+        setVector(breakInterrupt, ours(&ignoreBreak));
+        setVector(criticalErrorInterrupt, ours(&abortOnCriticalError));
+        previousFaultHandler = vector(dosInterrupt);
+        setVector(dosInterrupt, ours(&faultHook));
+    }
     if (answerWholeBlocks) {
         previousVideoHandler = vector(VideoBios::interrupt);
         setVector(VideoBios::interrupt, ours(&videoHook));
@@ -250,6 +274,11 @@ int main(int, char**) {
     if (answerWholeBlocks) {
         setVector(VideoBios::interrupt, previousVideoHandler);
         writeVideoReport();
+    }
+    if (faults) {
+        setVector(dosInterrupt, previousFaultHandler);
+        setVector(breakInterrupt, breakVector);
+        setVector(criticalErrorInterrupt, criticalErrorVector);
     }
     if (countKeyWaits) {
         setVector(dosInterrupt, previousDosHandler);

@@ -1,5 +1,6 @@
 // SCREEN.COM, for the DOSBox suite: leaves the text screen as a DOS user may have it before
 // GIFVIEW runs, or reports how GIFVIEW left it.
+//   SCREEN 25     25 lines: 400 scan lines (on a VGA) and mode 3
 //   SCREEN 83     mode 3 set with bit 7, so that video memory is kept
 //   SCREEN 50     50 lines: 400 scan lines, mode 3 and the 8x8 font
 //   SCREEN 43     43 lines: 350 scan lines, mode 3 and the 8x8 font
@@ -70,6 +71,9 @@ int main(int, char**) {
     while (*tail == ' ') ++tail;
     if (tail[0] == 'C') {
         check();
+    } else if (tail[0] == '2' && tail[1] == '5') {
+        biosSelectScanLines(VideoBios::scanLines400);
+        biosSetVideoMode(0x03);
     } else if (tail[0] == '8' && tail[1] == '3') {
         biosSetVideoMode(0x83);
     } else if (tail[0] == '5' && tail[1] == '0') {
@@ -85,7 +89,7 @@ int main(int, char**) {
         biosSetVideoMode(0x03);
         biosLoadTextFont(VideoBios::loadFont8x14);
     } else {
-        say("usage: SCREEN 83|50|43|28|CHECK\r\n");
+        say("usage: SCREEN 25|83|50|43|28|CHECK\r\n");
         return 1;
     }
     return 0;

@@ -7,6 +7,45 @@
     .globl start
 start:
     cld
+
+# Everything from here to processorChecked runs on any x86 processor: 8086 instructions only,
+# no operand- or address-size prefix, and only short jumps (a far conditional jump would be a
+# 386 opcode). The test of the DOS build reads this stretch of the object code to hold it so.
+# The 8086 and 80186 keep FLAGS bits 12-15 set; the 80286 in real mode keeps them clear.
+    pushfw
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je oldProcessor
+    movw %cx, %ax
+    orw $0x7000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw
+    testw $0x7000, %ax
+    jnz processorChecked
+
+# Nothing has changed the screen yet: one line, and the run ends there.
+oldProcessor:
+    movw $oldProcessorMessage, %dx
+    movw $oldProcessorLength, %cx
+    movw $2, %bx
+    movb $0x40, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+
+    .globl processorChecked
+processorChecked:
     # The paragraphs DOS gave the program, counted from the PSP, at most one segment.
     movw programSegmentPrefix+2, %bx
     movw %cs, %ax
@@ -54,6 +93,9 @@ noWindowFunction:
     lretw
 
     .section .rodata
+oldProcessorMessage:
+    .ascii "80386 or later processor required\r\n"
+    .set oldProcessorLength, . - oldProcessorMessage
 noRoomMessage:
     .ascii "Not enough memory\r\n"
     .set noRoomLength, . - noRoomMessage

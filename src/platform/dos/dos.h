@@ -6,9 +6,10 @@
 
 // Interrupt 21h function numbers, in AH.
 namespace DosFunction {
-constexpr uint8_t readKeyNoEcho = 0x07;     // AL = character, no Ctrl-C check
+constexpr uint8_t readKeyNoEcho = 0x08;     // AL = character; Ctrl+Break or Ctrl+C: int 23h
 constexpr uint8_t inputStatus = 0x0B;       // AL = FFh when a character is waiting
 constexpr uint8_t setTransferArea = 0x1A;   // DS:DX = disk transfer area
+constexpr uint8_t setVector = 0x25;         // AL = interrupt, DS:DX = handler
 constexpr uint8_t openFile = 0x3D;          // AL = access mode, DS:DX = name; AX = handle
 constexpr uint8_t closeFile = 0x3E;         // BX = handle
 constexpr uint8_t readFile = 0x3F;          // BX = handle, CX = count, DS:DX = buffer
@@ -27,6 +28,9 @@ constexpr uint8_t createFile = 0x3C;        // CX = attributes, DS:DX = name; AX
 }  // namespace DosFunction
 
 constexpr uint8_t dosInterrupt = 0x21;
+constexpr uint8_t breakInterrupt = 0x23;          // called by DOS on Ctrl+Break or Ctrl+C
+constexpr uint8_t criticalErrorInterrupt = 0x24;  // called by DOS when a device fails
+constexpr uint8_t criticalErrorFail = 3;          // the handler's answer: fail the DOS call
 constexpr uint16_t standardInput = 0;
 constexpr uint16_t standardOutput = 1;
 constexpr uint16_t standardError = 2;

@@ -108,7 +108,7 @@ void platformWriteError(const char* text, size_t length) {
 }
 
 // The keyboard is read through DOS rather than the BIOS, so that a redirected standard input
-// answers the key waits.
+// answers the key waits, and with DOS's check for Ctrl+Break.
 int16_t platformReadKey() {
     DosRegisters r{};
     r.ax = DosFunction::readKeyNoEcho << 8;

@@ -17,6 +17,9 @@ typedef void (*Constructor)();
 extern Constructor __init_array_start[];
 extern Constructor __init_array_end[];
 void dosStart(uint32_t segmentTop) __attribute__((noreturn, used));
+void dosBreak() __attribute__((noreturn, used));
+void breakHandler();
+void criticalErrorHandler();
 }
 
 namespace {
@@ -90,11 +93,32 @@ void appendCommandTail(ArgumentVector& vector) {
     }
 }
 
+void setVector(uint8_t interrupt, void (*handler)()) {
+    DosRegisters r{};
+    r.ax = static_cast<uint16_t>(DosFunction::setVector << 8 | interrupt);
+    r.dx = nearAddress(reinterpret_cast<const void*>(handler));
+    dosCall(r);
+}
+
+void (*endOfRun)() = nullptr;
+
 }  // namespace
+
+void platformCatchBreak(void (*endRun)()) { endOfRun = endRun; }
+
+// Ctrl+Break ends the program at once. Before the viewing loop nothing has changed on the
+// screen, and the run counts as refused; in the loop it ends as Escape after a picture does.
+void dosBreak() {
+    if (endOfRun == nullptr) exit(1);
+    endOfRun();
+    exit(0);
+}
 
 void dosStart(uint32_t segmentTop) {
     uint16_t heapStart = (nearAddress(_end) + 3) & ~3u;
     heapInitialise(heapStart, static_cast<uint16_t>(segmentTop - nearAddress(_stack_size)));
+    setVector(breakInterrupt, &breakHandler);
+    setVector(criticalErrorInterrupt, &criticalErrorHandler);
 
     ArgumentVector arguments;
     appendProgramPath(arguments);

@@ -20,6 +20,8 @@ void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size ==
 const char* platformFirstName(const char* argument) { return argument; }
 const char* platformNextName() { return nullptr; }
 
+void platformCatchBreak(void (*)()) {}
+
 int16_t platformAccess(const char* path) { return access(path, R_OK) == 0 ? 0 : -1; }
 
 // The text also goes to the text screen, as DOS writes its console through the BIOS.
