@@ -4,6 +4,8 @@
 //   make_picture photo WIDTH HEIGHT BITS FILE        smooth colour gradients with dither noise
 //   make_picture lines WIDTH HEIGHT FILE             a 2-colour line drawing
 //   make_picture animation WIDTH HEIGHT FRAMES FILE  frames, each with its own colour table
+//   make_picture animation-global WIDTH HEIGHT FRAMES FILE   the same frames, with the global
+//                                                    table only, as the yardstick of the first
 //
 // Pictures are written row by row, so even the largest needs no more than one row in memory.
 // The noise comes from a fixed seed: the same arguments always give the same file.
@@ -175,8 +177,8 @@ void putExtension(GifFileType* gif, int code, const std::vector<std::vector<uint
 
 // A looping animation as a browser would play it: the looping extension, then for every
 // frame a graphic control block (a 4/100 s delay) and a full-size frame with a local colour
-// table of its own, the tone drifting from frame to frame.
-void writeAnimation(const char* path, int width, int height, int frames) {
+// table of its own (or none, with `localTables` false), the tone drifting from frame to frame.
+void writeAnimation(const char* path, int width, int height, int frames, bool localTables) {
     GifFileType* gif = create(path);
     ColorMapObject* global = rampTable(8, 0.0);
     check(gif, EGifPutScreenDesc(gif, width, height, 8, 0, global), "screen descriptor");
@@ -187,7 +189,7 @@ void writeAnimation(const char* path, int width, int height, int frames) {
     std::vector<GifPixelType> row(width);
     for (int frame = 0; frame < frames; ++frame) {
         putExtension(gif, GRAPHICS_EXT_FUNC_CODE, {{0x04, 4, 0, 0}});
-        ColorMapObject* local = rampTable(8, frame / 50.0);
+        ColorMapObject* local = localTables ? rampTable(8, frame / 50.0) : nullptr;
         check(gif, EGifPutImageDesc(gif, 0, 0, width, height, false, local), "image descriptor");
         Tone tone(width, height, frame / 40.0);
         for (int y = 0; y < height; ++y) {
@@ -223,13 +225,14 @@ int main(int argc, char** argv) {
         writePhoto(argv[5], number(argv[2]), number(argv[3]), bits);
     } else if (kind == "lines" && argc == 5) {
         writeLines(argv[4], number(argv[2]), number(argv[3]));
-    } else if (kind == "animation" && argc == 6) {
-        writeAnimation(argv[5], number(argv[2]), number(argv[3]), number(argv[4]));
+    } else if ((kind == "animation" || kind == "animation-global") && argc == 6) {
+        writeAnimation(argv[5], number(argv[2]), number(argv[3]), number(argv[4]), kind == "animation");
     } else {
         fprintf(stderr,
                 "usage: make_picture photo WIDTH HEIGHT BITS FILE\n"
                 "       make_picture lines WIDTH HEIGHT FILE\n"
-                "       make_picture animation WIDTH HEIGHT FRAMES FILE\n");
+                "       make_picture animation WIDTH HEIGHT FRAMES FILE\n"
+                "       make_picture animation-global WIDTH HEIGHT FRAMES FILE\n");
         return 2;
     }
     return 0;

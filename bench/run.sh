@@ -18,7 +18,9 @@
 #
 # Goals checked, and the exit status 1 when one is missed:
 #   - the program takes at most 1.07 times the instructions of decoding alone for a picture
-#     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour picture in mode 12h;
+#     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour picture in mode 12h,
+#     and at most 1.25 times for the animation whose every frame brings a colour table of its
+#     own, which is drawn through a nearest-colour map made for each frame;
 #   - the heap peak of the largest picture is that of a 1x1 picture, within 8 KB;
 #   - the 200-frame animation's heap peak is no more than that of its one-frame version.
 set -euo pipefail
@@ -68,7 +70,8 @@ photo-4000x3000-256|svga|1.07|photo 4000 3000 8
 photo-8000x8000-256|svga|1.07|photo 8000 8000 8
 lines-10000x10000-2|svga|1.07|lines 10000 10000
 anim-320x200-1frame|svga|-|animation 320 200 1
-anim-320x200-200frames|svga|1.07|animation 320 200 200"
+anim-320x200-200frames|svga|1.25|animation 320 200 200
+anim-320x200-200global|svga|1.07|animation-global 320 200 200"
 if [ "$quick" = 1 ]; then
   table=$(printf '%s\n' "$table" | grep -v -e '^photo-8000x8000' -e '^lines-10000x10000')
 fi
@@ -193,6 +196,14 @@ one=$(heap_of anim-320x200-1frame)
 many=$(heap_of anim-320x200-200frames)
 if [ "$many" -le "$one" ]; then verdict=yes; else verdict=NO; failed=1; fi
 echo "heap peak, 200 frames against 1 frame: $many against $one bytes (goal: no more): $verdict"
+# The same frames with and without tables of their own: what the colour maps cost.
+with=$(instructions "$results/anim-320x200-200frames.program.callgrind")
+without=$(instructions "$results/anim-320x200-200global.program.callgrind")
+d_with=$(instructions "$results/anim-320x200-200frames.decode.callgrind")
+d_without=$(instructions "$results/anim-320x200-200global.decode.callgrind")
+maps=$(( (with - d_with) - (without - d_without) ))
+echo "colour maps, 200 frames with tables of their own against the global table only:" \
+  "$maps instructions beyond decoding, $(( maps / 199 )) a frame after the first"
 
 # The function-level profile of every picture whose instruction goal was missed.
 for name in $misses; do

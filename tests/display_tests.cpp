@@ -773,4 +773,26 @@ TEST_F(Display, ForceBlackBlackensEntryZeroInTheBufferToo) {
     EXPECT_EQ(AdapterModel::dacEntry(1).red, 2);
 }
 
+TEST_F(Display, EntryZeroIsShownBlackOnlyWhereTheDacIsForcedSo) {
+    struct Case {
+        const char* adapter;
+        int16_t black, ega, height, width;
+        bool shownBlack;
+    } cases[] = {
+        {"vga", 0, 0, 200, 320, false},
+        {"vga", 1, 0, 200, 320, true},
+        {"svga", 0, 0, 768, 1024, true},
+        {"svga", 1, 1, 200, 320, false},  // the EGA's palette registers know no forced black
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        machine(c.adapter);
+        ASSERT_EQ(discoverVesaModes(), 1);
+        blackOption = c.black;
+        egaFlag = c.ega;
+        setUpScreen(c.height, c.width, 256);
+        EXPECT_EQ(entryZeroShownBlack(), c.shownBlack) << c.adapter << " -b " << c.black << " -e " << c.ega;
+    }
+}
+
 }  // namespace

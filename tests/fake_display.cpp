@@ -59,6 +59,8 @@ void loadPalette(int16_t colourCount, const uint8_t* colours) {
     current.events.push_back("palette " + std::to_string(colourCount));
 }
 
+bool entryZeroShownBlack() { return current.zeroBlack; }
+
 void clearScreen(int16_t colour) { current.events.push_back("clear " + std::to_string(colour)); }
 
 void startRow256(int16_t row, int16_t column) { fakedisplay::start(row, column); }

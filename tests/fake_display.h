@@ -13,6 +13,7 @@ struct Record {
     std::vector<std::vector<uint8_t>> palettes;
     std::map<std::pair<int, int>, uint8_t> canvas;  // (row, column) -> index
     int planar = 0;
+    bool zeroBlack = false;  // what entryZeroShownBlack answers
 };
 
 Record& record();

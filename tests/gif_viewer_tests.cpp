@@ -199,6 +199,8 @@ TEST_F(Viewer, ColourCountAndPaletteComeFromTheDescriptorSizeFields) {
         {"global smaller than the image's size field", 1, 1, 0, 8, "setup 1 1 256", "palette 2"},
         {"global larger", 8, 8, 0, 1, "setup 1 1 256", "palette 256"},
         {"no global table: the local one", 0, 7, 4, 4, "setup 1 1 128", "palette 16"},
+        {"a placeholder global table: the first image's own", 1, 1, 8, 8, "setup 1 1 256", "palette 256"},
+        {"a larger global table: still the first image's own", 8, 8, 2, 2, "setup 1 1 256", "palette 4"},
         {"no table at all: a grey ramp", 0, 3, 0, 2, "setup 1 1 8", "palette 8"},
     };
     for (const Case& c : cases) {
@@ -213,11 +215,90 @@ TEST_F(Viewer, ColourCountAndPaletteComeFromTheDescriptorSizeFields) {
         ASSERT_GE(e.size(), 2u) << c.name;
         EXPECT_EQ(e[0], c.setup) << c.name;
         EXPECT_EQ(e[1], c.palette) << c.name;
+        if (c.localTableBits) {
+            std::vector<uint8_t> local;
+            for (const Colour& k : image.localTable) local.insert(local.end(), {k.red, k.green, k.blue});
+            EXPECT_EQ(fakedisplay::record().palettes.back(), local) << c.name;
+        }
     }
     // The grey ramp of the last case runs from black to white.
     const auto& ramp = fakedisplay::record().palettes.back();
     EXPECT_EQ(ramp[0], 0);
     EXPECT_EQ(ramp[7 * 3], 255);
+}
+
+std::vector<Colour> scatteredTable(size_t entries, uint32_t seed) {
+    std::vector<Colour> table(entries);
+    for (Colour& c : table) {
+        seed = seed * 1103515245u + 12345u;
+        c = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8)};
+    }
+    return table;
+}
+
+// The palette entry a later image's colour is drawn with, found the plain way.
+uint8_t nearestShown(const Colour& c, const std::vector<Colour>& palette, size_t shown, bool zeroBlack) {
+    size_t best = 0;
+    long bestDistance = -1;
+    for (size_t j = 0; j < shown; ++j) {
+        Colour p = j == 0 && zeroBlack ? Colour{0, 0, 0} : palette[j];
+        long d = 0;
+        for (auto [a, b] : {std::pair{c.red, p.red}, {c.green, p.green}, {c.blue, p.blue}}) d += (a - b) * (a - b);
+        if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = j;
+    }
+    return static_cast<uint8_t>(best);
+}
+
+Image everyIndex(uint16_t left, uint16_t top, size_t count) {
+    Image image = solid(left, top, 16, static_cast<uint16_t>((count + 15) / 16));
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i % count);
+    return image;
+}
+
+TEST_F(Viewer, LaterImagesWithTablesOfTheirOwnAreDrawnThroughTheNearestShownColours) {
+    std::vector<Colour> withDuplicates = scatteredTable(8, 7);
+    withDuplicates[5] = withDuplicates[2];  // a tie goes to the lower index
+    struct Case {
+        const char* name;
+        std::vector<Colour> global;   // empty: none
+        std::vector<Colour> first;    // the first image's own table; empty: none
+        std::vector<Colour> later;
+        int planar;
+        bool zeroBlack;
+        size_t shown;
+    } cases[] = {
+        {"onto the first image's table", scatteredTable(2, 1), scatteredTable(256, 2), scatteredTable(256, 3), 0, false, 256},
+        {"onto the global table", scatteredTable(64, 4), {}, scatteredTable(256, 5), 0, false, 64},
+        {"entry 0 shown black", scatteredTable(256, 6), {}, scatteredTable(256, 8), 0, true, 256},
+        {"ties to the lower index", withDuplicates, {}, scatteredTable(256, 9), 0, false, 8},
+        // An EGA draws every picture in its planar mode, whatever the colours.
+        {"a planar screen shows 16 of a larger table", scatteredTable(256, 10), {}, scatteredTable(256, 11), 4, false, 16},
+        {"a planar screen, the first image's table", {}, scatteredTable(128, 12), scatteredTable(128, 13), 4, false, 16},
+        {"pixels past a small table stay as they are", scatteredTable(256, 14), {}, scatteredTable(4, 15), 0, false, 256},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset(c.planar);
+        fakedisplay::record().zeroBlack = c.zeroBlack;
+        Image first = everyIndex(0, 0, 256), later = everyIndex(0, 20, 256), plain = everyIndex(0, 40, 256);
+        first.localTable = c.first;
+        later.localTable = c.later;
+        GifBuilder gif;
+        gif.header().screen(16, 60, c.global, c.global.empty() ? 8 : 0);
+        GifViewer viewer = view(gif.image(first).image(later).image(plain).trailer());
+        ASSERT_EQ(viewer.completed, 1) << c.name;
+        const std::vector<Colour>& palette = c.first.empty() ? c.global : c.first;
+        const auto& canvas = fakedisplay::record().canvas;
+        for (int i = 0; i < 256; ++i) {
+            int y = i / 16, x = i % 16;
+            uint8_t mapped = static_cast<size_t>(i) < c.later.size()
+                                 ? nearestShown(c.later[i], palette, c.shown, c.zeroBlack)
+                                 : static_cast<uint8_t>(i);
+            EXPECT_EQ(canvas.at({y, x}), i) << c.name << ": the first image is drawn as it is";
+            EXPECT_EQ(canvas.at({20 + y, x}), mapped) << c.name << ": index " << i;
+            EXPECT_EQ(canvas.at({40 + y, x}), i) << c.name << ": an image without a table is drawn as it is";
+        }
+        EXPECT_EQ(fakedisplay::eventsStartingWith("palette").size(), 1u) << c.name;
+    }
 }
 
 TEST_F(Viewer, LocalTablesNeverReachThePaletteAfterTheFirstImage) {

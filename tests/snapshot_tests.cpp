@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -240,6 +241,123 @@ TEST_P(Snapshot, MatchesAnIndependentDecoder) {
     expectSnapshotMatches(file, {c.adapter, c.options, c.screenWidth, c.screenHeight, c.egaColours, c.entryZeroBlack});
 }
 
+// Images with colour tables of their own: the first image's table is the palette; a later
+// image is drawn with the palette entries nearest to its colours, among those the screen shows.
+std::vector<Colour> scatteredTable(size_t entries, uint32_t seed) {
+    std::vector<Colour> table(entries);
+    for (Colour& c : table) {
+        seed = seed * 1103515245u + 12345u;
+        c = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8)};
+    }
+    return table;
+}
+
+uint8_t nearestShown(const Colour& c, const std::vector<Colour>& palette, size_t shown, bool zeroBlack) {
+    size_t best = 0;
+    long bestDistance = -1;
+    for (size_t j = 0; j < shown; ++j) {
+        Colour p = j == 0 && zeroBlack ? Colour{0, 0, 0} : palette[j];
+        long d = (c.red - p.red) * (c.red - p.red) + (c.green - p.green) * (c.green - p.green) +
+                 (c.blue - p.blue) * (c.blue - p.blue);
+        if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = j;
+    }
+    return static_cast<uint8_t>(best);
+}
+
+struct LocalCase {
+    const char* name;
+    const char* adapter;
+    const char* options;
+    int screenWidth, screenHeight;
+    uint16_t width, height;  // of the logical screen; the images lie within it
+    std::vector<Colour> global, first, later;  // empty: no such table
+    bool egaColours, entryZeroBlack, planar;
+};
+
+void PrintTo(const LocalCase& c, std::ostream* os) { *os << c.name; }
+
+class LocalTables : public ::testing::TestWithParam<LocalCase> {};
+
+TEST_P(LocalTables, ShowThePaletteOfTheFirstImageAndTheNearestColoursOfLaterOnes) {
+    const LocalCase& c = GetParam();
+    const uint8_t background = 1;
+    Image first = picture(0, 0, c.width, c.height, static_cast<int>((c.first.empty() ? c.global : c.first).size()));
+    first.localTable = c.first;
+    std::vector<Image> images{first};
+    if (!c.later.empty()) {
+        Image later = picture(c.width / 4, c.height / 5, c.width / 2, c.height / 2, static_cast<int>(c.later.size()));
+        for (uint8_t& index : later.pixels) index = static_cast<uint8_t>(c.later.size() - 1 - index);
+        later.localTable = c.later;
+        images.push_back(later);
+    }
+    TempFolder folder;
+    GifBuilder gif;
+    gif.header().screen(c.width, c.height, c.global, 0, background);
+    for (const Image& image : images) gif.image(image);
+    std::string file = folder.path("picture.gif");
+    gif.trailer().save(file);
+    std::vector<std::string> arguments;
+    if (*c.options) arguments.push_back(c.options);
+    arguments.push_back(file);
+    ProgramRun run = runProgram(arguments, {{"GIFVIEW_ADAPTER", c.adapter}, {"GIFVIEW_SNAPSHOTS", folder.root().string()}});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Rgb shot = readPng(folder.path("0001.png"));
+    ASSERT_EQ(shot.width, c.screenWidth);
+    ASSERT_EQ(shot.height, c.screenHeight);
+
+    const std::vector<Colour>& palette = c.first.empty() ? c.global : c.first;
+    size_t shown = c.planar ? std::min<size_t>(palette.size(), 16) : palette.size();
+    bool zeroBlack = c.entryZeroBlack && !c.egaColours;
+    auto entryColour = [&](uint8_t entry, uint8_t* out) {
+        const Colour& k = palette[entry];
+        for (int i = 0; i < 3; ++i) {
+            uint8_t component = i == 0 ? k.red : i == 1 ? k.green : k.blue;
+            out[i] = zeroBlack && entry == 0 ? 0 : c.egaColours ? throughEga(component) : throughDac(component);
+        }
+    };
+    int offsetX = (c.screenWidth - c.width) / 2, offsetY = (c.screenHeight - c.height) / 2;
+    std::vector<uint8_t> expected(static_cast<size_t>(c.screenWidth) * c.screenHeight * 3);
+    for (size_t i = 0; i < expected.size(); i += 3) entryColour(background, &expected[i]);
+    for (size_t n = 0; n < images.size(); ++n) {
+        const Image& image = images[n];
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                uint8_t index = image.pixels[static_cast<size_t>(y) * image.width + x];
+                uint8_t entry = n == 0 ? index : nearestShown(image.localTable[index], palette, shown, zeroBlack);
+                if (c.planar) entry &= 15;  // the planes keep four bits
+                size_t at = (static_cast<size_t>(offsetY + image.top + y) * c.screenWidth + offsetX + image.left + x) * 3;
+                entryColour(entry, &expected[at]);
+            }
+        }
+    }
+    size_t differing = 0, firstDifference = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != shot.pixels[i]) {
+            ++differing;
+            firstDifference = std::min(firstDifference, i);
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first difference at x=" << (firstDifference / 3) % c.screenWidth
+                             << " y=" << (firstDifference / 3) / c.screenWidth;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LocalTables,
+    ::testing::Values(
+        LocalCase{"PlaceholderGlobalTable", "vga", "", 320, 200, 300, 180, std::vector<Colour>(2, Colour{0, 0, 0}),
+                  scatteredTable(256, 1), {}, false, false, false},
+        LocalCase{"LaterTableOntoTheFirstImagesTable", "vga", "", 320, 200, 300, 180, std::vector<Colour>(2, Colour{0, 0, 0}),
+                  scatteredTable(256, 2), scatteredTable(256, 3), false, false, false},
+        LocalCase{"LaterTableOntoTheGlobalTableEntryZeroBlack", "vga", "-b", 320, 200, 300, 180, scatteredTable(64, 4), {},
+                  scatteredTable(256, 5), false, true, false},
+        LocalCase{"LaterTableOnAPlanarScreen", "vga", "", 640, 480, 600, 400, scatteredTable(16, 6), {},
+                  scatteredTable(256, 7), false, false, true},
+        LocalCase{"LaterTableOnAnEga", "ega", "-b", 640, 350, 600, 300, scatteredTable(256, 8), {},
+                  scatteredTable(256, 9), true, true, true},
+        LocalCase{"LaterTableOnAWideScreen", "svga", "", 1024, 768, 1000, 700, scatteredTable(256, 10), {},
+                  scatteredTable(32, 11), false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // VESA BIOSes that pad their lines: the picture must come out whole, not sheared.
 struct PaddedCase {
     const char* name;
@@ -290,6 +408,25 @@ class SampleSnapshot : public ::testing::TestWithParam<Sample> {};
 TEST_P(SampleSnapshot, MatchesAnIndependentDecoder) {
     expectSnapshotMatches(std::string(GIFVIEW_SAMPLES_DIR) + "/" + GetParam().file, GetParam().expectation);
 }
+
+// Files of the shared corpus that once showed wrongly; skipped when the corpus is not there.
+std::string corpusFile(const char* name) {
+    const char* folder = std::getenv("GIFVIEW_CORPUS");
+    return std::string(folder != nullptr ? folder : GIFVIEW_CORPUS_DIR) + "/" + name;
+}
+
+class CorpusSnapshot : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(CorpusSnapshot, MatchesAnIndependentDecoder) {
+    std::string file = corpusFile(GetParam().file);
+    if (!std::ifstream(file)) GTEST_SKIP() << file << " is not there";
+    expectSnapshotMatches(file, GetParam().expectation);
+}
+
+// A placeholder global table of two black entries, and the picture's colours in the image's own.
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSnapshot,
+                         ::testing::Values(Sample{"image-gif/test.gif", {"svga", "", 1280, 1024, false, true}}),
+                         [](const auto& info) { return std::string("image_gif_test") + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleSnapshot,

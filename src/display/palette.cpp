@@ -26,6 +26,8 @@ void loadPalette(int16_t colourCount, const uint8_t* colours) {
     applyPalette();
 }
 
+bool entryZeroShownBlack() { return egaFlag == 0 && activeScreen.forceBlack != 0; }
+
 void applyPalette() {
     if (egaFlag != 0) {
         for (int16_t i = 0; i < egaRegisters; ++i) {

@@ -18,3 +18,5 @@ void applyPalette();
 // The EGA's two bits of one 6-bit colour component: bit 0 the primary (its high bit), bit 3
 // the secondary, ready to be shifted into an rgbRGB value.
 uint8_t egaColourBits(uint8_t component);
+// Whether palette entry 0 reaches the screen as black whatever colour it was loaded with.
+bool entryZeroShownBlack();

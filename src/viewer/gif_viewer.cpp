@@ -8,10 +8,12 @@
 #include "../display/screen.h"
 #include "../display/video_memory.h"
 #include "byte_source.h"
+#include "colour_map.h"
 
 namespace {
 
 constexpr int16_t chunkPixels = 1024;
+constexpr int16_t planarColours = 16;
 constexpr uint8_t sizeFieldMask = 0x07;
 // GIF positions and sizes run to 65535, their sums to 131070; the screen coordinates of the
 // display are 16-bit signed. Edges past the largest of them are kept at it: such a picture is
@@ -51,17 +53,8 @@ const uint8_t* greyRamp(int16_t colourCount) {
     return ramp;
 }
 
-// The global colour table; without one the first image's local table, else a grey ramp.
-void loadFilePalette(GifFileType* gif, int16_t screenBits, int16_t colourCount) {
-    if (gif->SColorMap != nullptr) {
-        loadPalette(static_cast<int16_t>(1 << screenBits),
-                    reinterpret_cast<const uint8_t*>(gif->SColorMap->Colors));
-    } else if (gif->Image.ColorMap != nullptr) {
-        loadPalette(static_cast<int16_t>(gif->Image.ColorMap->ColorCount),
-                    reinterpret_cast<const uint8_t*>(gif->Image.ColorMap->Colors));
-    } else {
-        loadPalette(colourCount, greyRamp(colourCount));
-    }
+const uint8_t* coloursOf(const ColorMapObject* table) {
+    return reinterpret_cast<const uint8_t*>(table->Colors);
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ void loadFilePalette(GifFileType* gif, int16_t screenBits, int16_t colourCount) 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
       imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
-      fileName(copyName(name)) {
+      fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
     int error = 0;
@@ -80,6 +73,7 @@ GifViewer::GifViewer(const char* name)
     }
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source);
+    GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     platformCloseFile(source.handle);
 }
@@ -135,8 +129,40 @@ void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
     pictureWidth = larger(coordinate(gif->SWidth),
                           coordinate(static_cast<int32_t>(image.Left) + image.Width));
     setUpScreen(pictureHeight, pictureWidth, colourCount);
-    loadFilePalette(gif, screenBits, colourCount);
+    keepPaletteColours(screenBits);
+    loadPalette(paletteCount, paletteColours);
     clearScreen(static_cast<int16_t>(gif->SBackGroundColor));
+}
+
+// The first image's own colour table when it has one (encoders that give every image its own
+// table often write a placeholder global one), else the global table, else a grey ramp. The
+// first image's table is taken from giflib, which would free it at the next image descriptor.
+void GifViewer::keepPaletteColours(int16_t screenBits) {
+    GifFreeMapObject(setUpTable);
+    setUpTable = gif->Image.ColorMap;
+    gif->Image.ColorMap = nullptr;
+    if (setUpTable != nullptr) {
+        paletteCount = static_cast<int16_t>(setUpTable->ColorCount);
+        paletteColours = coloursOf(setUpTable);
+    } else if (gif->SColorMap != nullptr) {
+        paletteCount = static_cast<int16_t>(1 << screenBits);
+        paletteColours = coloursOf(gif->SColorMap);
+    } else {
+        paletteCount = colourCount;
+        paletteColours = greyRamp(colourCount);
+    }
+}
+
+// An image with a table of its own is drawn through a map onto the palette in force, among
+// the entries the screen shows: those loaded at set-up, no more than a planar mode has. False
+// when its pixels go to the screen as they are.
+bool GifViewer::makeMapForImage(uint8_t* map) {
+    const ColorMapObject* local = gif->Image.ColorMap;
+    if (local == nullptr) return false;
+    int16_t shown = paletteCount;
+    if (activeScreen.planar != 0 && shown > planarColours) shown = planarColours;
+    return makeColourMap(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), paletteColours,
+                         shown, entryZeroShownBlack());
 }
 
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
@@ -146,6 +172,8 @@ int16_t GifViewer::drawRows() {
     RowStarter startRow = activeScreen.planar != 0 ? startRowPlanar : startRow256;
     PixelWriter putPixels = activeScreen.planar != 0 ? putPixelsPlanar : putPixels256;
     uint8_t rowBuffer[chunkPixels];
+    uint8_t map[colourMapEntries];
+    bool mapped = makeMapForImage(map);
     const GifImageDesc& image = gif->Image;
     uint16_t rows = static_cast<uint16_t>(image.Height);
     int32_t top = image.Top;
@@ -160,7 +188,10 @@ int16_t GifViewer::drawRows() {
         for (int32_t x = left; x < right;) {
             int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
-            if (y < pictureHeight && x <= farthestCoordinate) putPixels(rowBuffer, n);
+            if (y < pictureHeight && x <= farthestCoordinate) {
+                if (mapped) mapPixels(map, rowBuffer, n);
+                putPixels(rowBuffer, n);
+            }
             x += n;
         }
         if (interlaced == 0) {

@@ -5,6 +5,7 @@
 
 #include "../platform/platform.h"
 
+struct ColorMapObject;
 struct GifFileType;
 
 class GifViewer {
@@ -30,10 +31,18 @@ public:
     char* fileName;
 
 private:
+    // The palette in force: the colours (8 bits a component) loaded at set-up and their count;
+    // and the first image's own table, taken over from giflib while the palette comes from it.
+    const uint8_t* paletteColours;
+    int16_t paletteCount;
+    ColorMapObject* setUpTable;
+
     int16_t readRecords(struct ByteSource& source);
     int16_t showImage(struct ByteSource& source);
     int16_t skipExtension();
     int16_t skipImageData();
     void setUpPicture(int16_t screenBits, int16_t imageBits);
+    void keepPaletteColours(int16_t screenBits);
+    bool makeMapForImage(uint8_t* map);
     int16_t drawRows();
 };
