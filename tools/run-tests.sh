@@ -21,7 +21,7 @@ if [ -f build/dos/GIFVIEW.COM ]; then
 else
   dos_left_out=$(sed -n 's/^GIFVIEW_DOS_LEFT_OUT:INTERNAL=//p' build/CMakeCache.txt)
   [ -n "$dos_left_out" ] || dos_left_out="build/dos/GIFVIEW.COM was not made"
-  echo "DOS suite not run: the DOS build was left out ($dos_left_out)"
+  echo "DOS suite not run: the DOS build was left out: $dos_left_out"
   if [ "${GIFVIEW_REQUIRE_DOS_SUITE:-0}" = 1 ]; then
     echo "Failed: the DOS suite must run here." >&2
     exit 1
