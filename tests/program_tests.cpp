@@ -202,6 +202,13 @@ TEST_F(Program, DirectoriesAndDevicesAreInvalidFilesReportedWithoutReading) {
     EXPECT_EQ(r.only({"wait"}).size(), 4u);
 }
 
+// The shell expands the patterns on Linux: a name with '*' or '?' is a name like any other.
+TEST_F(Program, WildcardsAreNamesAsTheShellLeftThem) {
+    ProgramRun r = run({"?.gif", "*.gif"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Cannot open file ?.gif\nCannot open file *.gif\n");
+}
+
 TEST_F(Program, EveryFileFailingStillGivesStatus0) {
     ProgramRun r = run({"missing.gif", "text.gif"});
     EXPECT_EQ(r.status, 0);

@@ -4,6 +4,10 @@
 1. Messages and exit statuses, headless: each case runs GIFVIEW.COM once directly, its status
    read by IF ERRORLEVEL in the batch file, and once through REDIR2.COM, which writes its
    standard error stream to a file. Keys come from a redirected standard input.
+   Around some runs: SCREEN.COM leaves the start-up screen as a user may have it (mode 3 set
+   with bit 7, 28, 43 or 50 lines) and reports the screen after the run; REDIR2's hooks break
+   in as Ctrl+Break does, fail reads as a failing disk does, answer 4F00h with 512 bytes, and
+   count the key waits of runs over 2,000 wildcard matches.
 2. Screenshots, under Xvfb: REDIR2 /W announces every key wait with a flag file; the harness
    then has DOSBox capture the screen, and presses space. Each capture must equal, pixel for
    pixel, the Linux program's snapshot of the same key wait on the matching adapter profile.
