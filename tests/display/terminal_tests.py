@@ -45,7 +45,7 @@ class Pane:
     """A tmux server of the test's own with one pane running the program from a shell, which
     records the terminal's settings before and after it and its exit status."""
 
-    def __init__(self, folder, files, columns, rows, terminal="truecolor"):
+    def __init__(self, folder, files, columns, rows, terminal="truecolor", extra=None):
         self.folder = folder
         self.socket = "gifview-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.trace = os.path.join(folder, "trace.txt")
@@ -55,6 +55,7 @@ class Pane:
                  for f in files]
         environment = {"GIFVIEW_DISPLAY": "terminal", "GIFVIEW_TRACE": self.trace,
                        "GIFVIEW_SNAPSHOTS": self.snapshots, "ASAN_OPTIONS": "detect_leaks=0"}
+        environment.update(extra or {})
         if terminal:
             environment["GIFVIEW_TERMINAL"] = terminal
         else:
@@ -392,6 +393,28 @@ def fifo_read_while_resized(folder):
         pane.close()
 
 
+def libchafa_missing(folder):
+    """A libchafa that cannot be loaded: one line saying so, and the run goes on without the
+    terminal display, the terminal left as it was."""
+    libraries = os.path.join(folder, "libraries")
+    os.makedirs(libraries)
+    open(os.path.join(libraries, "libchafa.so.0"), "wb").close()
+    pane = Pane(folder, ["vga320.gif"], 80, 24,
+                extra={"LD_LIBRARY_PATH": libraries, "GIFVIEW_KEYS": "esc"})
+    try:
+        status = pane.wait_status()
+        errors = read_text(os.path.join(folder, "stderr"))
+        check(status == 0, "exit status %s; it wrote:\n%s" % (status, errors))
+        check(errors.count("\n") == 1 and
+              "GIFVIEW_DISPLAY: cannot open the terminal: cannot load libchafa.so.0: " in errors,
+              "expected one line on libchafa, it wrote:\n" + errors)
+        before = read_text(os.path.join(folder, "stty-before"))
+        after = wait_for("the settings afterwards", lambda: read_text(os.path.join(folder, "stty-after")))
+        check(before == after, "the terminal's settings changed:\n%s\n%s" % (before, after))
+    finally:
+        pane.close()
+
+
 def main():
     skip_unless("tmux", "convert", "stty")
     cases = [
@@ -416,6 +439,7 @@ def main():
         ("a termination signal leaves the terminal as it was",
          case_of(["vga320.gif", "tiles.gif"], (80, 24), [(1, [signal_to_program(15)])], [], 1, 128 + 15)),
         ("a picture from a FIFO comes out whole while the window is resized", fifo_read_while_resized),
+        ("a libchafa that cannot be loaded: one line, and the run goes on", libchafa_missing),
     ]
     cases.append(("no GIFVIEW_TERMINAL: tmux is found to take 24-bit colour and no images",
                   case_of(["vga320.gif", "tiles.gif"], (80, 24),

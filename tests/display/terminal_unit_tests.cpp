@@ -2,7 +2,6 @@
 // the environment and from answers to its query, and the picture in cells and in images.
 #include <gtest/gtest.h>
 
-#include <chafa.h>
 #include <string.h>
 
 #include <functional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/host_settings.h"
+#include "platform/host/monitor/chafa_library.h"
 #include "platform/host/monitor/terminal_abilities.h"
 #include "platform/host/monitor/terminal_picture.h"
 
@@ -400,7 +400,7 @@ TEST(TerminalImages, SixelsCoverTheFourByThreeAreaFromACellsCorner) {
     EXPECT_EQ(image.bytes.find("\x1bP"), 0u);
     EXPECT_NE(image.bytes.find("\"1;1;640;480"), std::string::npos);
     EXPECT_EQ(image.bytes.substr(image.bytes.size() - 2), "\x1b\\");
-    chafa_term_info_unref(sequences);
+    chafa().term_info_unref(sequences);
 }
 
 TEST(TerminalImages, KittyImagesCoverWholeCells) {
@@ -414,7 +414,7 @@ TEST(TerminalImages, KittyImagesCoverWholeCells) {
     EXPECT_EQ(image.place.height, 30);
     EXPECT_EQ(image.bytes.find("\x1b_G"), 0u);
     EXPECT_NE(image.bytes.find("s=640,v=480,c=80,r=30"), std::string::npos);
-    chafa_term_info_unref(sequences);
+    chafa().term_info_unref(sequences);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // signals included.
 #include "display_terminal.h"
 
-#include <chafa.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "chafa_library.h"
 #include "monitor_view.h"
 #include "pc_characters.h"
 #include "pc_keys.h"
@@ -282,7 +282,7 @@ void askTerminal(TerminalChoice choice) {
 void findAbilities(TerminalChoice choice) {
     askTerminal(choice);
     terminal.abilities = terminalAbilities(choice, environ, terminal.answers);
-    if (terminal.sequences != nullptr) chafa_term_info_unref(terminal.sequences);
+    if (terminal.sequences != nullptr) chafa().term_info_unref(terminal.sequences);
     terminal.sequences = terminalSequences(environ, terminal.abilities);
     kittyImages = terminal.abilities.pixels == TerminalPixels::kitty;
 }
@@ -307,6 +307,7 @@ void prepareCanvas() {
 
 bool openTerminal(const DisplayOptions& options, std::string& why) {
     if (!probeTerminal(options, why)) return false;
+    if (loadChafa(why) == nullptr) return false;
     if (tcgetattr(STDIN_FILENO, &terminal.saved) != 0) {
         why = std::string("cannot read the terminal's settings: ") + strerror(errno);
         return false;
@@ -390,17 +391,17 @@ public:
         char* end = buffer_;
         switch (terminal.abilities.colours) {
             case TerminalColours::direct:
-                end = chafa_term_info_emit_set_color_fgbg_direct(info, buffer_, component(foreground, 16),
+                end = chafa().term_info_emit_set_color_fgbg_direct(info, buffer_, component(foreground, 16),
                                                                  component(foreground, 8), component(foreground, 0),
                                                                  component(background, 16), component(background, 8),
                                                                  component(background, 0));
                 break;
             case TerminalColours::palette256:
-                end = chafa_term_info_emit_set_color_fgbg_256(info, buffer_, static_cast<guint8>(foreground),
+                end = chafa().term_info_emit_set_color_fgbg_256(info, buffer_, static_cast<guint8>(foreground),
                                                               static_cast<guint8>(background));
                 break;
             case TerminalColours::sixteen:
-                end = chafa_term_info_emit_set_color_fgbg_16(info, buffer_, static_cast<guint8>(foreground),
+                end = chafa().term_info_emit_set_color_fgbg_16(info, buffer_, static_cast<guint8>(foreground),
                                                              static_cast<guint8>(background));
                 break;
             case TerminalColours::none:
@@ -409,23 +410,23 @@ public:
         out_.append(buffer_, static_cast<size_t>(end - buffer_));
     }
     void moveTo(int column, int row) {
-        put(chafa_term_info_emit_cursor_to_pos(terminal.sequences, buffer_, static_cast<guint>(column),
+        put(chafa().term_info_emit_cursor_to_pos(terminal.sequences, buffer_, static_cast<guint>(column),
                                                static_cast<guint>(row)));
     }
     // Everything blank, in black where the terminal has colours.
     void clear() {
         if (terminal.imageShown && terminal.abilities.pixels == TerminalPixels::kitty) out_ += kittyDeleteAll;
-        put(chafa_term_info_emit_reset_attributes(terminal.sequences, buffer_));
+        put(chafa().term_info_emit_reset_attributes(terminal.sequences, buffer_));
         const uint8_t black[3] = {0, 0, 0};
         int32_t blank = terminalColour(terminal.abilities.colours, black);
         colours(blank, blank);
-        put(chafa_term_info_emit_clear(terminal.sequences, buffer_));
+        put(chafa().term_info_emit_clear(terminal.sequences, buffer_));
     }
     void cursor(bool shown) {
         if (shown == terminal.cursorShown) return;
         terminal.cursorShown = shown;
-        put(shown ? chafa_term_info_emit_enable_cursor(terminal.sequences, buffer_)
-                  : chafa_term_info_emit_disable_cursor(terminal.sequences, buffer_));
+        put(shown ? chafa().term_info_emit_enable_cursor(terminal.sequences, buffer_)
+                  : chafa().term_info_emit_disable_cursor(terminal.sequences, buffer_));
     }
 
 private:

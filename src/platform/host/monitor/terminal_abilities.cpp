@@ -1,8 +1,9 @@
 // The terminal's abilities from its environment and its answers.
 #include "terminal_abilities.h"
 
-#include <chafa.h>
 #include <string.h>
+
+#include "chafa_library.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool endsWith(const std::string& text, const char* end) {
 bool plainTerminal(const std::string& term) { return term.empty() || term == "dumb"; }
 
 ChafaTermInfo* detectedSequences(char** environment) {
-    return chafa_term_db_detect(chafa_term_db_get_default(), environment);
+    return chafa().term_db_detect(chafa().term_db_get_default(), environment);
 }
 
 TerminalAbilities fromEnvironment(char** environment) {
@@ -56,27 +57,27 @@ TerminalAbilities fromEnvironment(char** environment) {
         return found;
     }
     ChafaTermInfo* info = detectedSequences(environment);
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+    if (chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
         found.pixels = TerminalPixels::kitty;
-    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+    } else if (chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
         found.pixels = TerminalPixels::sixel;
     }
     std::string colourTerm = lookUp(environment, "COLORTERM");
     // COLORTERM is the common way of saying "24-bit colour"; the Linux console, which may
     // inherit it, shows 16 colours whatever it is told.
     bool saysDirect = (colourTerm == "truecolor" || colourTerm == "24bit") && term != "linux";
-    if (saysDirect || chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT)) {
+    if (saysDirect || chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT)) {
         found.colours = TerminalColours::direct;
     } else if (endsWith(term, "-16color") || endsWith(term, "-8color") || endsWith(term, "-color")) {
         found.colours = TerminalColours::sixteen;
-    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_256)) {
+    } else if (chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_256)) {
         found.colours = TerminalColours::palette256;
-    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_16)) {
+    } else if (chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_16)) {
         found.colours = TerminalColours::sixteen;
     } else {
         found.colours = TerminalColours::none;
     }
-    chafa_term_info_unref(info);
+    chafa().term_info_unref(info);
     return found;
 }
 
@@ -237,8 +238,8 @@ ChafaTermInfo* terminalSequences(char** environment, const TerminalAbilities& ab
         if (term == nullptr) continue;
         char* known[] = {const_cast<char*>(term), nullptr};
         ChafaTermInfo* source = detectedSequences(known);
-        chafa_term_info_supplement(info, source);
-        chafa_term_info_unref(source);
+        chafa().term_info_supplement(info, source);
+        chafa().term_info_unref(source);
     }
     return info;
 }

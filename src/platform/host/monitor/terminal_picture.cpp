@@ -1,10 +1,11 @@
 // libchafa's canvases, kept from one picture to the next while their shape stays.
 #include "terminal_picture.h"
 
-#include <chafa.h>
 #include <string.h>
 
 #include <map>
+
+#include "chafa_library.h"
 
 namespace {
 
@@ -36,42 +37,42 @@ ChafaCanvasMode canvasModeOf(TerminalColours colours) {
 }
 
 ChafaSymbolMap* symbolsFor(ChafaCanvasMode mode) {
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    ChafaSymbolMap* symbols = chafa().symbol_map_new();
     if (mode == CHAFA_CANVAS_MODE_FGBG) {
-        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_ASCII);
+        chafa().symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_ASCII);
     } else {
-        chafa_symbol_map_add_by_range(symbols, upperHalfBlock, upperHalfBlock);
+        chafa().symbol_map_add_by_range(symbols, upperHalfBlock, upperHalfBlock);
     }
     return symbols;
 }
 
 ChafaCanvas* newCanvas(const CanvasShape& shape) {
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, shape.width, shape.height);
-    chafa_canvas_config_set_cell_geometry(config, shape.cellWidth, shape.cellHeight);
-    chafa_canvas_config_set_pixel_mode(config, shape.pixelMode);
-    chafa_canvas_config_set_canvas_mode(config, shape.canvasMode);
-    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
+    ChafaCanvasConfig* config = chafa().canvas_config_new();
+    chafa().canvas_config_set_geometry(config, shape.width, shape.height);
+    chafa().canvas_config_set_cell_geometry(config, shape.cellWidth, shape.cellHeight);
+    chafa().canvas_config_set_pixel_mode(config, shape.pixelMode);
+    chafa().canvas_config_set_canvas_mode(config, shape.canvasMode);
+    chafa().canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_AVERAGE);
     ChafaSymbolMap* symbols = symbolsFor(shape.canvasMode);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
+    chafa().canvas_config_set_symbol_map(config, symbols);
+    chafa().symbol_map_unref(symbols);
     // A palette: ordered dithering gives the shades between its colours, in a pattern that
     // stays put from one picture to the next while a picture is drawn, a half block's dot a
     // grain. No colours at all: the same over a cell's characters.
     if (shape.pixelMode == CHAFA_PIXEL_MODE_SYMBOLS && shape.canvasMode != CHAFA_CANVAS_MODE_TRUECOLOR) {
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+        chafa().canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
         if (shape.canvasMode != CHAFA_CANVAS_MODE_FGBG) {
-            chafa_canvas_config_set_dither_grain_size(config, symbolPixels, symbolPixels / 2);
+            chafa().canvas_config_set_dither_grain_size(config, symbolPixels, symbolPixels / 2);
         }
     }
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
+    ChafaCanvas* canvas = chafa().canvas_new(config);
+    chafa().canvas_config_unref(config);
     return canvas;
 }
 
 ChafaCanvas* canvasOf(Canvas& kept, const CanvasShape& shape) {
     if (kept.canvas == nullptr || !(kept.shape == shape)) {
-        if (kept.canvas != nullptr) chafa_canvas_unref(kept.canvas);
+        if (kept.canvas != nullptr) chafa().canvas_unref(kept.canvas);
         kept.shape = shape;
         kept.canvas = newCanvas(shape);
     }
@@ -101,7 +102,7 @@ const RgbImage& enlarged(const RgbImage& picture, int width, int height, RgbImag
 void draw(ChafaCanvas* canvas, const RgbImage& picture) {
     int rowBytes = picture.width * 3;
     if (rowBytes % 4 == 0) {
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, picture.pixels.data(), picture.width,
+        chafa().canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, picture.pixels.data(), picture.width,
                                      picture.height, rowBytes);
         return;
     }
@@ -112,7 +113,7 @@ void draw(ChafaCanvas* canvas, const RgbImage& picture) {
         memcpy(&padded[static_cast<size_t>(y) * paddedBytes], &picture.pixels[static_cast<size_t>(y) * rowBytes],
                static_cast<size_t>(rowBytes));
     }
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, padded.data(), picture.width, picture.height,
+    chafa().canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, padded.data(), picture.width, picture.height,
                                  paddedBytes);
 }
 
@@ -145,9 +146,9 @@ int32_t terminalColour(TerminalColours colours, const uint8_t rgb[3]) {
     if (found != known.end()) return found->second;
     static Canvas lookup;
     ChafaCanvas* canvas = canvasOf(lookup, {CHAFA_PIXEL_MODE_SYMBOLS, canvasModeOf(colours), 1, 1, 8, 8});
-    chafa_canvas_set_colors_at(canvas, 0, 0, packed(rgb), packed(rgb));
+    chafa().canvas_set_colors_at(canvas, 0, 0, packed(rgb), packed(rgb));
     int foreground = 0, background = 0;
-    chafa_canvas_get_raw_colors_at(canvas, 0, 0, &foreground, &background);
+    chafa().canvas_get_raw_colors_at(canvas, 0, 0, &foreground, &background);
     known[key] = foreground;
     return foreground;
 }
@@ -180,10 +181,10 @@ void pictureCells(const RgbImage& picture, TerminalColours colours, int columns,
     for (int row = 0; row < place.height; ++row) {
         for (int column = 0; column < place.width; ++column) {
             TerminalCell& cell = cells[static_cast<size_t>(place.y + row) * columns + place.x + column];
-            cell.unicode = chafa_canvas_get_char_at(canvas, column, row);
+            cell.unicode = chafa().canvas_get_char_at(canvas, column, row);
             if (mode == CHAFA_CANVAS_MODE_FGBG) continue;
             int foreground = 0, background = 0;
-            chafa_canvas_get_raw_colors_at(canvas, column, row, &foreground, &background);
+            chafa().canvas_get_raw_colors_at(canvas, column, row, &foreground, &background);
             cell.foreground = foreground;
             cell.background = background;
         }
@@ -218,7 +219,7 @@ void pictureImage(const RgbImage& picture, TerminalPixels pixels, ChafaTermInfo*
     if (widthPixels <= 0 || heightPixels <= 0) return;
     ChafaCanvas* canvas = canvasOf(imageCanvas, shape);
     draw(canvas, enlarged(picture, widthPixels, heightPixels, enlargedPicture));
-    GString* printed = chafa_canvas_print(canvas, sequences);
+    GString* printed = chafa().canvas_print(canvas, sequences);
     image.bytes.assign(printed->str, printed->len);
-    g_string_free(printed, TRUE);
+    chafa().string_free(printed, TRUE);
 }
