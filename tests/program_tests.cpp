@@ -202,6 +202,19 @@ TEST_F(Program, DirectoriesAndDevicesAreInvalidFilesReportedWithoutReading) {
     EXPECT_EQ(r.only({"wait"}).size(), 4u);
 }
 
+// Names reach the error stream with their control characters as visible escapes, so that a
+// name cannot retitle or recolour the terminal; the text screen keeps them as they are.
+TEST_F(Program, ControlCharactersInNamesAreWrittenAsEscapes) {
+    std::string hostile = "\x1b]2;PWNED\x07x\x9b" "31m\xc2\x9b" "1J.gif";
+    std::string invalid = "caf\xc3\xa9\x1b[2J.gif";
+    GifBuilder().raw({'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F', '!', 0, 0, 0, 0}).save(path(invalid));
+    ProgramRun r = run({hostile, invalid});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Cannot open file \\x1b]2;PWNED\\x07x\\x9b31m\\xc2\\x9b1J.gif\n"
+                        "Invalid file caf\xc3\xa9\\x1b[2J.gif\n");
+    EXPECT_EQ(r.only({"stderr"}), (Lines{"stderr Cannot open file " + hostile + "\\n", "stderr Invalid file " + invalid + "\\n"}));
+}
+
 // The shell expands the patterns on Linux: a name with '*' or '?' is a name like any other.
 TEST_F(Program, WildcardsAreNamesAsTheShellLeftThem) {
     ProgramRun r = run({"?.gif", "*.gif"});
@@ -227,6 +240,7 @@ TEST(ProgramSettings, BadValuesOfTheMachineSettingsAreOneLineAndStatus2) {
     for (const Bad& bad : std::vector<Bad>{
              {"GIFVIEW_KEYS", "nosuchkey", ""},
              {"GIFVIEW_KEYS", "a,,b", ""},
+             {"GIFVIEW_KEYS", "a,\x1b]2;PWNED\x07", "'\\x1b]2;PWNED\\x07'"},
              {"GIFVIEW_ADAPTER", "/no/such/profile", ""},
              {"GIFVIEW_ADAPTER", "/dev/zero", "is not a regular file"},
              {"GIFVIEW_ADAPTER", folder.root().string(), "is not a regular file"},

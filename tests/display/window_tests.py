@@ -9,7 +9,9 @@ waits, Escape and closing the window end the run with status 0.
 import os
 import shutil
 import subprocess
+import shlex
 import sys
+import tempfile
 import time
 
 from display_helpers import (SKIP, Failure, Run, check, differing, fit_four_by_three, has_wait,
@@ -83,6 +85,29 @@ def window_matches_snapshot(window, snapshot, folder):
     wait_for("the window to show " + os.path.basename(snapshot), matches, seconds=10)
 
 
+PLANAR_MODES = {0x0D, 0x0E, 0x10, 0x12, 0x102, 0x104, 0x106}
+
+
+def title_of(window):
+    return x("xdotool", "getwindowname", window).stdout.rstrip("\n")
+
+
+def expected_title(path, mode, snapshot):
+    """The file, the picture's size (the samples' images fill their logical screens), the mode."""
+    with open(path, "rb") as f:
+        head = f.read(10)
+    shot = picture(snapshot)
+    return "%s - %dx%d - %s %dx%d, %d colours - gifview" % (
+        os.path.basename(path), head[6] | head[7] << 8, head[8] | head[9] << 8,
+        ("VESA %Xh" if mode >= 0x100 else "mode %02Xh") % mode, shot.width, shot.height,
+        16 if mode in PLANAR_MODES else 256)
+
+
+def wait_mode(trace, ordinal):
+    return [int(line.split()[2], 16) for line in waits_in(trace_lines(trace))
+            if line.startswith("wait %d " % ordinal)][0]
+
+
 def press(window, key):
     x("xdotool", "windowfocus", "--sync", window)
     x("xdotool", "key", "--clearmodifiers", key)
@@ -126,6 +151,10 @@ def steps_case(files, steps, expected_keys, expected_waits, screen=None):
                     wait_for("snapshot %d" % ordinal, lambda: os.path.exists(run.snapshot(ordinal)))
                     time.sleep(0.1)
                     window_matches_snapshot(window, run.snapshot(ordinal), folder)
+                    # Each file has one key wait: the file of wait N is the Nth.
+                    expected = expected_title(os.path.join(samples, files[ordinal - 1]), wait_mode(run.trace, ordinal),
+                                              run.snapshot(ordinal))
+                    check(title_of(window) == expected, "window title %r, expected %r" % (title_of(window), expected))
                 if run.process.poll() is None:
                     same_window_still(run, window)
                 action(window, run, folder)
@@ -190,8 +219,117 @@ def text_screen_shown(key_name):
                      for xx in range(0, whole.width, 7)]
             return (0xAA, 0xAA, 0xAA) in top and all(p == (0, 0, 0) for p in below)
         wait_for("the message on the text screen", shown, seconds=10)
+        check(title_of(window) == "gifview", "window title on the text screen: %r" % title_of(window))
         press(window, key_name)
     return action
+
+
+LONG_FRAMES = 80
+long_file = []  # made once: a picture whose decoding takes a while
+
+
+def long_picture():
+    """A GIF of many frames of 1200x900 noise, decoded for a second or more."""
+    if not long_file:
+        folder = tempfile.mkdtemp(prefix="gifview-long-")
+        one = os.path.join(folder, "one.gif")
+        subprocess.run(["convert", "-size", "1200x900", "-seed", "5", "plasma:red-blue", "+noise", "Gaussian",
+                        "-colors", "256", one], check=True, timeout=120)
+        with open(one, "rb") as f:
+            data = f.read()
+        table = 3 << ((data[10] & 7) + 1) if data[10] & 0x80 else 0
+        head, frames = data[:13 + table], data[13 + table:].rstrip(b";")
+        path = os.path.join(folder, "long.gif")
+        with open(path, "wb") as f:
+            f.write(head + frames * LONG_FRAMES + b";")
+        long_file.append(path)
+    return long_file[0]
+
+
+def leaving_while_decoding(leave):
+    """Leaving while a long file is decoded ends the run then, not at the key wait after it:
+    no key wait is reached, the start-up mode comes back, status 0."""
+    def case(folder):
+        run = Run(gifview, [long_picture(), os.path.join(samples, "vga320.gif")],
+                  {"GIFVIEW_DISPLAY": "window", "GIFVIEW_WINDOWED": "1"}, folder)
+        try:
+            window = window_of(run)
+            wait_for("the picture's mode", lambda: any(line.startswith(("vesamode", "setmode 13"))
+                                                       for line in trace_lines(run.trace)))
+            time.sleep(0.2)
+            leave(window)
+            status = run.wait_exit()
+            trace = trace_lines(run.trace)
+            check(status == 0, "exit status %s" % status)
+            check(waits_in(trace) == [], "the run went on to a key wait: %s" % waits_in(trace))
+            check(trace[-1] == "setmode 03", "the start-up mode was not set again last: " + trace[-1])
+        finally:
+            run.stop()
+    return case
+
+
+class TerminalRun:
+    """The program run from a shell in a terminal (a tmux pane of its own) on the desktop, the
+    display left to its choice. The shell writes the exit status after it."""
+
+    def __init__(self, folder, files):
+        self.folder = folder
+        self.trace = os.path.join(folder, "trace.txt")
+        self.socket = "gifview-window-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
+        program = " ".join(["env", "-u", "GIFVIEW_DISPLAY", "-u", "GIFVIEW_KEYS", "-u", "WAYLAND_DISPLAY",
+                            "DISPLAY=" + os.environ["DISPLAY"], "GIFVIEW_TRACE=" + shlex.quote(self.trace),
+                            "ASAN_OPTIONS=detect_leaks=0", shlex.quote(gifview)] + [shlex.quote(f) for f in files])
+        pid = shlex.quote(os.path.join(folder, "pid"))
+        script = "%s < /dev/tty & echo $! > %s; wait $!; echo \"status=$?\"; sleep 300" % (program, pid)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "20", "sh -c " + shlex.quote(script))
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=15, text=True)
+
+    def pid(self):
+        return int(wait_for("the program's process id", lambda: read_text(os.path.join(self.folder, "pid")).strip()))
+
+    def text(self):
+        return self.tmux("capture-pane", "-p").stdout
+
+    def windows(self):
+        return x("xdotool", "search", "--onlyvisible", "--pid", str(self.pid())).stdout.split()
+
+    def close(self):
+        try:
+            os.kill(self.pid(), 9)
+        except (ProcessLookupError, Failure):
+            pass
+        self.tmux("kill-server")
+
+
+def no_window_for_messages(files, message):
+    """A message before any picture, run from a terminal: it goes to the terminal, its key
+    wait is answered there, and no window opens for it. After a message with no line break
+    the shell's next line starts on a line of its own."""
+    def case(folder):
+        skip_unless("tmux")
+        term = TerminalRun(folder, [f if f.startswith("missing") else os.path.join(samples, f) for f in files])
+        try:
+            wait_for("key wait 1", lambda: has_wait(term.trace, 1))
+            check(message in term.text(), "the terminal shows: %r" % term.text())
+            check(term.windows() == [], "a window opened for the message")
+            term.tmux("send-keys", "x")
+            wait_for("the key", lambda: keys_in(trace_lines(term.trace)))
+            check(keys_in(trace_lines(term.trace))[0] == 120, "keys %s" % keys_in(trace_lines(term.trace)))
+            if len(files) > 1:
+                wait_for("key wait 2", lambda: has_wait(term.trace, 2))
+                window = wait_for("the window at the picture", lambda: (term.windows() or [None])[0])
+                press(window, "Escape")
+            # The shell's line is a line of its own: not glued to the message.
+            status = wait_for("the exit status", lambda: [l for l in term.text().splitlines() if "status=" in l])
+            expected_status = "status=1" if not files else "status=0"
+            check(status[0] == expected_status, "the shell's line after the run: %r (the terminal: %r)"
+                  % (status[0], term.text()))
+        finally:
+            term.close()
+    return case
 
 
 def close_window(window, run, folder):
@@ -262,7 +400,19 @@ def main():
          steps_case(["vga320.gif", "missing.gif", "svga800.gif"],
                     [(1, True, key("space")), (2, False, text_screen_shown("x")), (3, True, key("Escape"))],
                     [32, 120, 27], 3, screen=wide)),
+        ("full screen given less than the screen: the picture fitted to the window really given",
+         steps_case(["svga800.gif", "vga320.gif"],
+                    [(1, True, resize_then_look(900, 500, "space")), (2, True, key("Escape"))],
+                    [32, 27], 2, screen=wide)),
         ("no window when the desktop named does not answer", no_desktop_answers),
+        ("no arguments from a terminal: the message there, its key from there, no window",
+         no_window_for_messages([], "No GIF files specified")),
+        ("a missing file first, from a terminal: no window until the picture",
+         no_window_for_messages(["missing.gif", "vga320.gif"], "Cannot open file missing.gif")),
+        ("closing the window while a long file is decoded ends the run at once",
+         leaving_while_decoding(lambda window: x(send_close, window))),
+        ("Escape while a long file is decoded ends the run at once",
+         leaving_while_decoding(lambda window: press(window, "Escape"))),
     ]
     managed = [
         ("full screen under a window manager", steps_case(

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Shows GIF files with the DOS build in a DOSBox window:
 #   tools/dos/run-in-dosbox.sh [-bev] FILE...
-# The files' folder (that of the first file; all must share it) becomes drive D:, the folder
-# with GIFVIEW.COM drive C:. DOS names are 8.3: longer names appear as DOSBox shortens them.
+# Each file is copied under an 8.3 name (LONG_B~1.GIF for long_board_photo.gif) into a folder
+# that becomes drive D:; the folder with GIFVIEW.COM is drive C:. The picture is shown at 4:3,
+# as on a PC monitor, in a window that fits the desktop.
 # Environment: GIFVIEW_COM (default build/dos/GIFVIEW.COM), DOSBOX_MACHINE (default svga_s3;
 # also svga_et4000, vgaonly, ega, cga ...).
 set -eu
@@ -11,6 +12,10 @@ program=${GIFVIEW_COM:-$top/build/dos/GIFVIEW.COM}
 machine=${DOSBOX_MACHINE:-svga_s3}
 if [ ! -f "$program" ]; then
     echo "run-in-dosbox: $program not found; build first (cmake -S . -B build && cmake --build build)" >&2
+    exit 1
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run-in-dosbox: no desktop to show DOSBox on (DISPLAY and WAYLAND_DISPLAY are not set)" >&2
     exit 1
 fi
 
@@ -27,21 +32,69 @@ if [ $# -eq 0 ]; then
     exit 1
 fi
 
-folder=$(cd "$(dirname "$1")" && pwd)
+work=$(mktemp -d -t gifview-dosbox.XXXXXX)
+dosbox_pid=""
+trap 'rm -rf "$work"' EXIT
+# Ended by a signal: DOSBox goes too, then the copies.
+trap '[ -z "$dosbox_pid" ] || kill "$dosbox_pid" 2>/dev/null; exit 143' INT TERM HUP
+mkdir "$work/d"
+
+# A DOS name for a file: the name itself when it is 8.3 already, else the first six letters
+# or digits of its stem, ~ and a number, and the first three of its extension.
+dos_name() {
+    base=$1
+    case $base in
+        *.*) stem=${base%.*}; extension=${base##*.} ;;
+        *) stem=$base; extension="" ;;
+    esac
+    stem=$(printf '%s' "$stem" | tr '[:lower:]' '[:upper:]' | tr -cd 'A-Z0-9_-')
+    extension=$(printf '%s' "$extension" | tr '[:lower:]' '[:upper:]' | tr -cd 'A-Z0-9_-' | cut -c1-3)
+    dot=${extension:+.}
+    plain="$stem$dot$extension"
+    if [ "$plain" = "$(printf '%s' "$base" | tr '[:lower:]' '[:upper:]')" ] && [ ${#stem} -ge 1 ] &&
+        [ ${#stem} -le 8 ] && [ ! -e "$work/d/$plain" ]; then
+        echo "$plain"
+        return
+    fi
+    short=$(printf '%s' "$stem" | cut -c1-6)
+    n=1
+    while [ -e "$work/d/${short:-FILE}~$n$dot$extension" ]; do n=$((n + 1)); done
+    echo "${short:-FILE}~$n$dot$extension"
+}
+
 names=""
 for file in "$@"; do
-    if [ "$(cd "$(dirname "$file")" && pwd)" != "$folder" ]; then
-        echo "run-in-dosbox: all files must be in one folder" >&2
-        exit 1
+    if [ ! -f "$file" ]; then
+        # GIFVIEW.COM says so itself: "Cannot open file".
+        names="$names $(basename "$file" | tr '[:lower:]' '[:upper:]' | tr -cd 'A-Z0-9_.~-' | cut -c1-12)"
+        continue
     fi
-    names="$names $(basename "$file")"
+    name=$(dos_name "$(basename "$file")")
+    cp "$file" "$work/d/$name"
+    [ "$name" = "$(basename "$file" | tr '[:lower:]' '[:upper:]')" ] || echo "run-in-dosbox: $file is D:\\$name" >&2
+    names="$names $name"
 done
 
-config=$(mktemp -t gifview-dosbox.XXXXXX)
-trap 'rm -f "$config"' EXIT
-cat >"$config" <<CONF
+# A 4:3 window of about four fifths of the desktop's height, narrower when the desktop is.
+window=original
+size=$(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+if [ -n "$size" ]; then
+    set -- $size
+    height=$(($2 * 4 / 5))
+    width=$((height * 4 / 3))
+    if [ "$width" -gt $(($1 * 9 / 10)) ]; then
+        width=$(($1 * 9 / 10))
+        height=$((width * 3 / 4))
+    fi
+    window=${width}x${height}
+fi
+
+cat >"$work/dosbox.conf" <<CONF
 [sdl]
-output=surface
+output=opengl
+windowresolution=$window
+[render]
+aspect=true
 [dosbox]
 machine=$machine
 [cpu]
@@ -51,9 +104,11 @@ cycles=max
 nosound=true
 [autoexec]
 mount c "$(dirname "$program")"
-mount d "$folder"
+mount d "$work/d"
 d:
 C:\\$(basename "$program")$options$names
 exit
 CONF
-dosbox -conf "$config"
+dosbox -conf "$work/dosbox.conf" &
+dosbox_pid=$!
+wait "$dosbox_pid"

@@ -11,6 +11,7 @@
 #include "platform/host/model/machine.h"
 #include "platform/host/model/text_screen.h"
 #include "trace.h"
+#include "window_title.h"
 
 const NoThrow noThrow = {};
 
@@ -41,13 +42,19 @@ void platformWriteError(const char* text, size_t length) {
     traceLine("stderr " + shown);
 }
 
-int16_t platformOpenFile(const char* path) { return openBlockFile(path); }
+int16_t platformOpenFile(const char* path) {
+    int16_t handle = openBlockFile(path);
+    if (handle >= 0) titleFileOpened(handle, path);
+    return handle;
+}
 
 // giflib reads a picture's data through here every few hundred bytes: the display looks at
 // the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
-    displayNotice(machine());
-    return readBlockFile(handle, buffer, count);
+    displayNoticeWhileReading(machine());
+    int32_t got = readBlockFile(handle, buffer, count);
+    if (got > 0) titleFileRead(handle, buffer, static_cast<size_t>(got));
+    return got;
 }
 
 void platformCloseFile(int16_t handle) { closeBlockFile(handle); }

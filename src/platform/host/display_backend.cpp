@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include "host_settings.h"
+#include "run_end.h"
+#include "visible_text.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/model/model_view.h"
 #include "platform/host/monitor/display_terminal.h"
 #include "platform/host/monitor/display_window.h"
 #include "platform/host/monitor/monitor_view.h"
 #include "platform/host/monitor/pc_keys.h"
+#include "platform/host/monitor/terminal_keys.h"
 
 namespace {
 
@@ -70,6 +73,13 @@ void leave(Display& d) {
     d.backend->close();
 }
 
+// The window opens at the first graphics mode: before that there is only text, which the
+// error stream shows already. Its key waits are answered from the terminal when there is
+// one; started with none (from a file manager), the window opens for the message after all.
+bool windowWaitsForPicture(const Display& d, const Machine& m) {
+    return d.backend == &windowDisplay && !d.opened && screenLayout(m).kind == ScreenKind::text;
+}
+
 // The display, opened at its first use; false when there is none to use.
 bool live(Display& d) {
     if (d.backend == &noDisplay || d.failed || d.gone) return false;
@@ -77,7 +87,8 @@ bool live(Display& d) {
         std::string why;
         if (!d.backend->open(hostSettings().displayOptions, why)) {
             d.failed = true;
-            fprintf(stderr, "gifview: GIFVIEW_DISPLAY: cannot open the %s: %s\n", d.backend->name, why.c_str());
+            fprintf(stderr, "gifview: GIFVIEW_DISPLAY: cannot open the %s: %s\n", d.backend->name,
+                    visibleText(why).c_str());
             return false;
         }
         d.opened = true;
@@ -125,6 +136,7 @@ std::string displayBackendNames() {
 
 void displayShow(const Machine& m) {
     Display& d = display();
+    if (windowWaitsForPicture(d, m) && terminalKeysThere()) return;
     if (!live(d)) return;
     collect(d, 0);
     if (!d.gone) showNow(d, m);
@@ -135,15 +147,31 @@ void displayNotice(const Machine& m, bool now) {
     if (d.backend == &noDisplay || d.gone) return;
     uint64_t time = microseconds(CLOCK_MONOTONIC_COARSE);
     if (!now && time < d.nextLookUs) return;
-    if (!live(d)) return;
+    if (windowWaitsForPicture(d, m) || !live(d)) return;
     d.nextLookUs = time + lookIntervalUs;
     collect(d, 0);
     if (d.gone) return;
     if (now || d.input.redraw || time >= d.nextShowUs || !sameModeAndColours(d.shown, m)) showNow(d, m);
 }
 
+void displayNoticeWhileReading(const Machine& m) {
+    Display& d = display();
+    bool goneBefore = d.gone;
+    displayNotice(m);
+    if (d.gone && !goneBefore) endRunAsLeft();
+    for (const KeyStroke& key : d.input.keys) {
+        if (key.code == PcCode::escape && key.scanCode == 0) endRunAsLeft();
+    }
+}
+
 bool displayReadKey(KeyStroke& key) {
     Display& d = display();
+    if (!d.gone && windowWaitsForPicture(d, machine()) && terminalKeysThere()) {
+        bool left = false;
+        if (!readTerminalKey(key, left)) return false;
+        if (left) d.gone = true;
+        return true;
+    }
     if (!d.gone && !live(d)) return false;
     while (true) {
         if (d.gone) {
@@ -160,9 +188,28 @@ bool displayReadKey(KeyStroke& key) {
     }
 }
 
+namespace {
+
+bool lineOpen = false;  // the error stream's last text ended without a line break
+
+// A prompt that comes after the run starts on a line of its own: "No GIF files specified"
+// has no line break, and the shell would write its prompt right after it.
+void endOpenLine() {
+    if (lineOpen && isatty(STDERR_FILENO)) fputc('\n', stderr);
+}
+
+}  // namespace
+
 void displayWriteError(const char* text, size_t length) {
     Display& d = display();
-    if (d.opened && !d.gone && d.backend->keepErrorText(text, length)) return;
-    fwrite(text, 1, length, stderr);
+    std::string shown = visibleText(text, length, true);
+    if (d.opened && !d.gone && d.backend->keepErrorText(shown.data(), shown.size())) return;
+    fwrite(shown.data(), 1, shown.size(), stderr);
     fflush(stderr);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        atexit(endOpenLine);
+    }
+    if (!shown.empty()) lineOpen = shown.back() != '\n';
 }

@@ -13,8 +13,9 @@
 // picture would. The program knows only key codes, and a message's key wait ignores Escape,
 // so from then on every key wait, the one in progress included, answers Escape at once: a
 // message passes, the next picture's wait (or the one in progress) ends the viewing loop,
-// the start-up mode is set again and the exit status is 0. A picture being decoded is
-// finished first, as decoding cannot be interrupted; the window is already gone by then.
+// the start-up mode is set again and the exit status is 0. Leaving while a file is read and
+// drawn (Escape then too) does not wait for the picture: the host sets the start-up mode
+// again and ends the run itself, at the next read.
 #pragma once
 
 #include <stddef.h>
@@ -75,5 +76,10 @@ void displayShow(const Machine& m);
 void displayNotice(const Machine& m, bool now = false);
 // A key from the person: false when there is nobody to ask (no display, or it failed).
 bool displayReadKey(KeyStroke& key);
-// Writes error-stream text, unless the display keeps it for later.
+// From the file reads: as displayNotice, and when the person leaves (closes the window,
+// presses Ctrl+C or Escape) while the program reads and draws, the run ends at once, as
+// Escape at a key wait would end it.
+void displayNoticeWhileReading(const Machine& m);
+// Writes error-stream text, unless the display keeps it for later. Control characters in it
+// are written as visible escapes.
 void displayWriteError(const char* text, size_t length);

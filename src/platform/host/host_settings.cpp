@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/host/model/profile_parser.h"
+#include "visible_text.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ const HostSettings& hostSettings() {
         read = true;
         std::string error;
         if (!readSettings(processEnvironment, settings, error)) {
-            fprintf(stderr, "gifview: %s\n", error.c_str());
+            fprintf(stderr, "gifview: %s\n", visibleText(error).c_str());
             exit(2);
         }
     }

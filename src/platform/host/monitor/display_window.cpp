@@ -12,6 +12,7 @@
 
 #include "monitor_view.h"
 #include "platform/host/model/model_view.h"
+#include "platform/host/window_title.h"
 #include "sdl_library.h"
 
 namespace {
@@ -49,6 +50,7 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    std::string title = "gifview";
     PcFont font;
 };
 
@@ -184,6 +186,11 @@ bool textureFits(int width, int height) {
 
 void showWindow(const Machine& m) {
     if (w.renderer == nullptr) return;
+    std::string title = windowTitle(m);
+    if (title != w.title) {
+        w.title = title;
+        sdl->SetWindowTitle(w.window, title.c_str());
+    }
     int width = 0, height = 0;
     monitorSize(m, w.font, width, height);
     int outputWidth = 0, outputHeight = 0;
