@@ -39,7 +39,7 @@ class FakeTerminal:
     """The program on a pseudo-terminal of columns x rows cells of cell pixels (0: none told),
     answering the query as `answers` says: a dict from query to reply, or None for silence."""
 
-    def __init__(self, folder, files, columns, rows, cell, environment, answers=None):
+    def __init__(self, folder, files, columns, rows, cell, environment, answers=None, reading=True):
         self.folder = folder
         self.trace = os.path.join(folder, "trace.txt")
         self.snapshots = os.path.join(folder, "snapshots")
@@ -48,6 +48,9 @@ class FakeTerminal:
         self.answered = set()
         self.answers = answers or {}
         self.lock = threading.Lock()
+        self.reading = threading.Event()
+        if reading:
+            self.reading.set()
         self.master, slave = pty.openpty()
         width, height = cell
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, columns * width, rows * height))
@@ -67,6 +70,7 @@ class FakeTerminal:
 
     def read(self):
         while True:
+            self.reading.wait()
             try:
                 got = os.read(self.master, 65536)
             except OSError:
@@ -241,6 +245,25 @@ def kitty_case(columns, rows, cell, environment, answers=None):
     return case
 
 
+def busy_case(folder):
+    """A terminal that takes nothing for a while, as a busy remote link: the picture is
+    decoded all the same, and once the terminal reads again, the finished picture comes."""
+    terminal = FakeTerminal(folder, ["vga320.gif", "tiles.gif"], 40, 13, (8, 16), {"GIFVIEW_TERMINAL": "sixel"},
+                            reading=False)
+    try:
+        wait_for("the key wait while the terminal reads nothing", lambda: has_wait(terminal.trace, 1), seconds=10)
+        snapshot = os.path.join(terminal.snapshots, "0001.png")
+        wait_for("the snapshot", lambda: os.path.exists(snapshot))
+        terminal.reading.set()
+        wait_for("the picture once the terminal reads", lambda: len(SIXEL.findall(terminal.written())) >= 1)
+        time.sleep(1)
+        after = sixel_matches(terminal, snapshot, folder, 40, 13, (8, 16))
+        ended_clean(terminal, after)
+    finally:
+        terminal.reading.set()
+        terminal.close()
+
+
 def silent_case(folder):
     """A terminal that answers nothing: half blocks after a short wait, and keys still work."""
     terminal = FakeTerminal(folder, ["vga320.gif", "tiles.gif"], 80, 24, (8, 16), {}, {DEVICE_ATTRIBUTES: None})
@@ -273,6 +296,7 @@ def main():
         ("kitty found: the terminal takes the graphics query",
          kitty_case(50, 16, (8, 16), {}, {KITTY_QUERY: kitty_reply, DEVICE_ATTRIBUTES: sixel_reply})),
         ("a terminal that answers nothing gets half blocks", silent_case),
+        ("a terminal that takes nothing for a while holds up no decoding", busy_case),
     ]
     return run_cases(cases)
 

@@ -5,6 +5,7 @@
 
 #include <chafa.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -42,6 +43,8 @@ constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Removes every kitty image from the screen and from the terminal's memory.
 constexpr char kittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
+// String Terminator: ends a sixel or kitty string cut off halfway.
+constexpr char stringTerminator[] = "\x1b\\";
 
 const int fatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE};
 
@@ -56,6 +59,13 @@ struct Terminal {
     int drawnRows = 0;
     bool imageShown = false;
     bool cursorShown = false;
+    // What goes to the terminal waits here for it to take it, through a second opening of
+    // the terminal that never blocks: a terminal slow to take a picture (a multiplexer, a
+    // remote link) holds up the next picture, never the decoding.
+    int outputFd = -1;
+    std::string queued;
+    size_t sent = 0;
+    bool behind = false;  // a picture was left out while the terminal took the one before
     std::vector<uint8_t> pending;
     std::string keptErrors;
     RgbImage picture;
@@ -65,6 +75,8 @@ struct Terminal {
 
 Terminal terminal;
 volatile sig_atomic_t kittyImages = 0;  // read by the signal handlers
+volatile sig_atomic_t outputPending = 0;  // the terminal has not taken all that was queued
+volatile sig_atomic_t outputCut = 0;      // set by the signal handlers: the queue is dropped
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t interrupted = 0;
 
@@ -80,6 +92,52 @@ void writeAll(int fd, const char* bytes, size_t count) {
 
 void writeOut(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+void openOutput() {
+    const char* name = ttyname(STDOUT_FILENO);
+    if (terminal.outputFd < 0 && name != nullptr) {
+        terminal.outputFd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+}
+
+// Writes what the terminal takes now; true when it has taken everything.
+bool sendSome() {
+    if (outputCut) {
+        outputCut = 0;
+        terminal.queued.clear();
+        terminal.sent = 0;
+    }
+    while (terminal.sent < terminal.queued.size()) {
+        ssize_t done = write(terminal.outputFd, terminal.queued.data() + terminal.sent,
+                             terminal.queued.size() - terminal.sent);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno == EAGAIN) return false;
+        if (done <= 0) break;  // the terminal has gone: nothing more can be sent
+        terminal.sent += static_cast<size_t>(done);
+    }
+    terminal.queued.clear();
+    terminal.sent = 0;
+    outputPending = 0;
+    return true;
+}
+
+// Waits until the terminal has taken everything queued.
+void sendAll() {
+    while (!sendSome()) {
+        pollfd output = {terminal.outputFd, POLLOUT, 0};
+        if (poll(&output, 1, -1) < 0 && errno != EINTR) return;
+    }
+}
+
+void send(const std::string& bytes) {
+    if (terminal.outputFd < 0) {
+        writeOut(bytes);
+        return;
+    }
+    terminal.queued += bytes;
+    outputPending = 1;
+    sendSome();
+}
+
 termios rawMode(const termios& normal) {
     termios raw = normal;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
@@ -94,6 +152,10 @@ termios rawMode(const termios& normal) {
 void giveBack() {
     if (!terminal.active) return;
     terminal.active = false;
+    if (outputPending) {
+        outputCut = 1;
+        writeAll(STDOUT_FILENO, stringTerminator, sizeof stringTerminator - 1);
+    }
     if (kittyImages) writeAll(STDOUT_FILENO, kittyDeleteAll, sizeof kittyDeleteAll - 1);
     writeAll(STDOUT_FILENO, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
@@ -138,7 +200,10 @@ void handle(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
-void giveBackAtExit() { giveBack(); }
+void giveBackAtExit() {
+    if (terminal.active && terminal.outputFd >= 0) sendAll();
+    giveBack();
+}
 
 bool probeTerminal(const DisplayOptions&, std::string& why) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
@@ -258,10 +323,12 @@ bool openTerminal(const DisplayOptions& options, std::string& why) {
     takeOver();
     findAbilities(options.terminal);
     prepareCanvas();
+    openOutput();
     return true;
 }
 
 void closeTerminal() {
+    if (terminal.active && terminal.outputFd >= 0) sendAll();
     giveBack();
     for (int s : fatalSignals) signal(s, SIG_DFL);
     for (int s : {SIGTSTP, SIGWINCH, SIGINT}) signal(s, SIG_DFL);
@@ -434,6 +501,10 @@ void showPicture(const RgbImage& picture, const TerminalSize& size, std::string&
 
 void showTerminal(const Machine& m) {
     if (!terminal.active) return;
+    if (terminal.outputFd >= 0 && !sendSome()) {
+        terminal.behind = true;
+        return;
+    }
     TerminalSize size = terminalSize();
     std::string out;
     if (screenLayout(m).kind == ScreenKind::text) {
@@ -451,7 +522,7 @@ void showTerminal(const Machine& m) {
         Sequences(out).cursor(false);
         showPicture(terminal.picture, size, out);
     }
-    writeOut(out);
+    send(out);
 }
 
 void decodeInput(DisplayInput& input) {
@@ -477,6 +548,18 @@ void decodeInput(DisplayInput& input) {
 
 void collectTerminal(DisplayInput& input, int waitMs) {
     if (!terminal.active) return;
+    if (terminal.outputFd >= 0) {
+        // A key wait: the terminal shows everything, and the picture left out is drawn now.
+        if (waitMs > 0) {
+            sendAll();
+        } else {
+            sendSome();
+        }
+        if (terminal.behind && waitMs > 0) {
+            terminal.behind = false;
+            input.redraw = true;
+        }
+    }
     bool nothingYet = input.keys.empty() && !input.redraw && !resized && !interrupted;
     if (waitForInput(nothingYet ? waitMs : 0) && !readInput()) input.gone = true;
     if (resized) {
