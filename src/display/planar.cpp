@@ -25,15 +25,17 @@ void nextBank() {
 // Writes `count` pixels (at least one) at the cursor, all of them on the screen. For each: the
 // bank check, the Bit Mask output, the read that loads the latches and the write. The bank can
 // only run out where the cursor moves on to the next byte, so it is checked there, and moved
-// when a pixel follows. The pointer's offset and the mask stay in registers over the run.
+// when a pixel follows. The pointer's offset, the mask and the byte read stay in registers
+// over the run.
 [[gnu::noinline]] void writeVisible(const uint8_t* pixels, uint16_t count) {
     RowCursor& c = rowCursor;
     if (c.bytesLeft == 0) nextBank();
     uint16_t offset = c.pointer.offset;
     uint16_t bitMask = c.bitMask;
+    uint8_t latchByte;
     for (;;) {
         portOut16(VgaPort::graphicsIndex, static_cast<uint16_t>(bitMask + bitMaskIndex));
-        c.latchByte = farReadAt(offset);
+        latchByte = farReadAt(offset);
         farWriteAt(offset, *pixels++);
         bitMask = static_cast<uint16_t>(bitMask >> 1);
         if (bitMask < rightmostPixel) {
@@ -50,6 +52,7 @@ void nextBank() {
     }
     c.pointer.offset = offset;
     c.bitMask = bitMask;
+    c.latchByte = latchByte;
 }
 
 }  // namespace

@@ -5,14 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// A real-mode address: the processor reaches segment * 16 + offset.
-struct FarPointer {
-    uint16_t offset;
-    uint16_t segment;
-};
-
-// True for 0000:0000, which a VESA BIOS gives for "no window function".
-inline bool isNullFarPointer(FarPointer p) { return p.offset == 0 && p.segment == 0; }
+#include "far_pointer.h"
 
 // --- Far memory -------------------------------------------------------------------------
 // Called by the video memory writers. A block never wraps its offset: callers keep

@@ -39,7 +39,7 @@ bool resetWithProfileText(const std::string& text, std::string* error) {
 uint16_t currentMode() { return machine().mode; }
 uint8_t peekPlane(int plane, uint32_t offset) { return machine().memory.peekPlane(plane, offset); }
 uint8_t peekLinear(uint32_t address) { return machine().memory.peekLinear(address); }
-uint8_t latch(int plane) { return machine().memory.latches().plane[plane & 3]; }
+uint8_t latch(int plane) { return planeByte(machine().memory.latches(), plane); }
 uint8_t peekFar(FarPointer address) { return peekByte(machine(), linearAddress(address)); }
 
 DacColour dacEntry(int index) { return machine().dac.entries[index & 0xFF]; }

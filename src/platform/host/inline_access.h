@@ -1,14 +1,37 @@
-// The seam's byte accesses and port output on the adapter model.
+// The seam's byte accesses and port output on the adapter model, inline: the planar writer
+// makes one of each for every pixel, and these reach the model's short ways without a call.
 #pragma once
 
 #include <stdint.h>
 
-void portOutModel(uint16_t port, uint16_t value);
-void farUseSegmentModel(uint16_t segment);
-uint8_t farReadAtModel(uint16_t offset);
-void farWriteAtModel(uint16_t offset, uint8_t value);
+#include "platform/host/model/memory_map.h"
+#include "platform/vga_registers.h"
 
-inline void portOut16(uint16_t port, uint16_t value) { portOutModel(port, value); }
-inline void farUseSegment(uint16_t segment) { farUseSegmentModel(segment); }
-inline uint8_t farReadAt(uint16_t offset) { return farReadAtModel(offset); }
-inline void farWriteAt(uint16_t offset, uint8_t value) { farWriteAtModel(offset, value); }
+// Every port output but the Bit Mask's: decoded byte by byte, the routes worked out again. Cold,
+// so that the Bit Mask's case is laid out straight.
+[[gnu::cold]] void portOutDecoded(Machine& m, uint16_t port, uint16_t value);
+
+// The machine of the segment in force: started by then, so the accesses need not ask.
+inline Machine* segmentMachine = nullptr;
+
+inline void portOut16(uint16_t port, uint16_t value) {
+    Machine& m = machine();
+    // The Bit Mask, which the planar writer sets for every pixel, routes nothing.
+    bool bitMaskOutput = port == VgaPort::graphicsIndex && (value & 0x0F) == m.bitMaskIndexDecoded;
+    if (__builtin_expect(!bitMaskOutput, 0)) {
+        portOutDecoded(m, port, value);
+        return;
+    }
+    // The index is the Bit Mask's, as only that matched.
+    m.graphics.writeIndex(static_cast<uint8_t>(GraphicsRegister::BitMask));
+    m.graphics.writeData(static_cast<uint8_t>(value >> 8));
+}
+
+inline void farUseSegment(uint16_t segment) {
+    segmentMachine = &machine();
+    useSegment(*segmentMachine, segment);
+}
+
+inline uint8_t farReadAt(uint16_t offset) { return cpuReadAt(*segmentMachine, offset); }
+
+inline void farWriteAt(uint16_t offset, uint8_t value) { cpuWriteAt(*segmentMachine, offset, value); }

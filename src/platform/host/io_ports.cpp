@@ -3,12 +3,12 @@
 #include "platform/platform.h"
 
 #include "platform/host/model/machine.h"
+#include "platform/host/model/memory_map.h"
 
 namespace {
 
-// A card without EGA registers decodes none of these ports.
 void portOut8(Machine& m, uint16_t port, uint8_t value) {
-    if (m.profile.base == BaseAdapter::none) return;
+    if (!m.decodesAdapterPorts()) return;
     switch (port) {
         case VgaPort::sequencerIndex: m.sequencer.writeIndex(value); break;
         case VgaPort::sequencerData: m.sequencer.writeData(value); break;
@@ -27,22 +27,15 @@ void portOut8(Machine& m, uint16_t port, uint8_t value) {
     }
 }
 
-// Two byte outputs, low byte first; out of line, so that the planar writer's case below
-// stays a few instructions.
-[[gnu::noinline]] void portOutPair(Machine& m, uint16_t port, uint16_t value) {
-    portOut8(m, port, static_cast<uint8_t>(value));
-    portOut8(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-
 }  // namespace
 
-void portOutModel(uint16_t port, uint16_t value) {
-    Machine& m = machine();
-    // The planar writer's Bit Mask word for every pixel: index and data in one step.
-    if (port == VgaPort::graphicsIndex && m.profile.base != BaseAdapter::none) {
-        m.graphics.writeIndex(static_cast<uint8_t>(value));
-        m.graphics.writeData(static_cast<uint8_t>(value >> 8));
-        return;
+// Two byte outputs, low byte first. A sequencer or graphics controller register may change
+// how planar accesses are routed.
+void portOutDecoded(Machine& m, uint16_t port, uint16_t value) {
+    portOut8(m, port, static_cast<uint8_t>(value));
+    portOut8(m, static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    if (port == VgaPort::sequencerIndex || port == VgaPort::graphicsIndex ||
+        port == VgaPort::sequencerData || port == VgaPort::graphicsData) {
+        routeAccesses(m);
     }
-    portOutPair(m, port, value);
 }

@@ -5,12 +5,13 @@
 #include <stdint.h>
 
 #include <stdlib.h>
-#include <string.h>
 
 #include <memory>
 
 #include "graphics_controller.h"
-#include "sequencer.h"
+
+// The chain-4 view below reads the plane words as bytes, plane p of a word at its byte p.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "plane words are laid out little-endian");
 
 // How CPU addresses meet the planes: planar (one address, four planes under the map mask) or
 // chain-4 (address bits 0-1 pick the plane), which is also the linear byte view SVGA chips
@@ -27,69 +28,56 @@ public:
     // Sizes are powers of two, so wrapping an address is a mask.
     uint32_t addressMask() const { return totalBytes() - 1; }
 
-    // A CPU read: loads all four latches, then answers by read mode (or the chained plane).
-    // The planar writer reads and writes every pixel, so its two cases are inline.
-    uint8_t cpuRead(uint32_t address, Addressing addressing, const GraphicsController& graphics) {
-        if (addressing == Addressing::planar && graphics.readMode() == 0) {
-            const uint8_t* group = planeGroup(address);
-            memcpy(latches_.plane, group, planeCount);
-            return group[graphics.readMap()];
-        }
-        return cpuReadOther(address, addressing, graphics);
+    // A CPU read: loads all four latches from the plane offset, or from the chained address's
+    // plane offset; the byte it answers is the caller's to pick (read mode, chained plane).
+    PlaneWord loadLatches(uint32_t offset) {
+        latches_ = words_[offset & offsetMask()];
+        return latches_;
     }
-    void cpuWrite(uint32_t address, uint8_t value, Addressing addressing, const Sequencer& sequencer,
-                  const GraphicsController& graphics) {
-        if (addressing == Addressing::planar && graphics.writeMode() == 2 && graphics.function() == 0) {
-            writeMode2(address, value, sequencer.mapMask(), graphics.bitMask());
-        } else {
-            cpuWriteOther(address, value, addressing, sequencer, graphics);
-        }
+    // A CPU write of the pipeline's four plane bytes to a plane offset, into the planes whose
+    // bit is set in `planes` (the Map Mask, or in chain-4 the address's plane under it).
+    void store(uint32_t offset, PlaneWord value, uint8_t planes) {
+        written_ = true;
+        PlaneWord& word = words_[offset & offsetMask()];
+        PlaneWord enabled = colourPlanes[planes & 0x0F];
+        word = (word & ~enabled) | (value & enabled);
     }
+    // For the planar routes, whose offsets lie within the planes, so need no wrapping: a read
+    // as above, and a write with every plane enabled. The write route marks the memory as
+    // written when it opens rather than at each store.
+    PlaneWord loadLatchesWithin(uint32_t offset) {
+        latches_ = words_[offset];
+        return latches_;
+    }
+    void storeAllWithin(uint32_t offset, PlaneWord value) { words_[offset] = value; }
+    void markWritten() { written_ = true; }
+    uint32_t planeBytes() const { return offsetMask_ + 1; }
 
     // A run of CPU bytes into the chained view with all planes enabled and the pipeline
-    // passing bytes through: the same result as one cpuWrite per byte, as a block move.
+    // passing bytes through: the same result as one write per byte, as a block move.
     void writeChainedBlock(uint32_t address, const uint8_t* source, uint32_t count);
     void fillChainedBlock(uint32_t address, uint8_t value, uint32_t count);
     // A run of plane offsets that each take the same four plane bytes, under the map mask.
-    void fillPlanarBlock(uint32_t offset, const PlaneBytes& planes, uint8_t mapMask, uint32_t count);
+    void fillPlanarBlock(uint32_t offset, PlaneWord value, uint8_t mapMask, uint32_t count);
 
     // Looking without touching the latches.
-    uint8_t peekPlane(int plane, uint32_t offset) const;
-    uint8_t peekLinear(uint32_t address) const;
-    const PlaneBytes& latches() const { return latches_; }
+    uint8_t peekPlane(int plane, uint32_t offset) const {
+        return planeByte(words_[offset & offsetMask()], plane);
+    }
+    uint8_t peekLinear(uint32_t address) const { return bytes()[address & addressMask()]; }
+    PlaneWord latches() const { return latches_; }
 
 private:
-    // Plane p of plane offset o is byte o * 4 + p, so the chain-4 view is the array itself.
-    uint8_t& at(int plane, uint32_t offset);
-    uint8_t* planeGroup(uint32_t offset) { return &bytes_[(offset * planeCount) & addressMask()]; }
-    PlaneBytes loadLatches(uint32_t offset);
-    uint8_t cpuReadOther(uint32_t address, Addressing addressing, const GraphicsController& graphics);
-    void cpuWriteOther(uint32_t address, uint8_t value, Addressing addressing,
-                       const Sequencer& sequencer, const GraphicsController& graphics);
-
-    // Write mode 2 with the replace function: colour bit p fills plane p's byte, the Bit Mask
-    // picks the pixels it reaches, the latches give the others and the Map Mask the planes
-    // written. All four planes at once, as one word.
-    void writeMode2(uint32_t offset, uint8_t colour, uint8_t mapMask, uint8_t bitMask) {
-        written_ = true;
-        uint8_t* group = planeGroup(offset);
-        uint32_t latches, old;
-        memcpy(&latches, latches_.plane, sizeof latches);
-        memcpy(&old, group, sizeof old);
-        uint32_t bits = bitMask * 0x01010101u;
-        uint32_t result = (planeWords[colour & 0x0F] & bits) | (latches & ~bits);
-        uint32_t enabled = planeWords[mapMask & 0x0F];
-        uint32_t updated = (old & ~enabled) | (result & enabled);
-        memcpy(group, &updated, sizeof updated);
-    }
-    // Byte p of entry b is FFh when bit p of b is set: four plane bytes from four bits.
-    static const uint32_t planeWords[16];
+    uint32_t offsetMask() const { return offsetMask_; }
+    uint8_t* bytes() const { return reinterpret_cast<uint8_t*>(words_.get()); }
 
     // Zeroed by calloc, which hands large blocks over as fresh pages: a clear costs nothing
     // until the memory is touched again.
     void allocate(uint32_t totalBytes);
-    std::unique_ptr<uint8_t[], void (*)(void*)> bytes_{nullptr, free};
+    // Word o holds the four planes' bytes at plane offset o.
+    std::unique_ptr<PlaneWord[], void (*)(void*)> words_{nullptr, free};
     uint32_t size_ = 0;
+    uint32_t offsetMask_ = 0;  // the bytes of one plane less one, as plane offsets wrap
     bool written_ = false;  // anything stored since the last clear
-    PlaneBytes latches_{};
+    PlaneWord latches_ = 0;
 };

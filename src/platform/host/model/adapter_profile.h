@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/far_pointer.h"
 #include "platform/vga_registers.h"
 
 enum class BaseAdapter { none, ega, vga };

@@ -49,6 +49,7 @@ void initBiosData(Machine& m) {
 
 void resetMachine(Machine& m, const AdapterProfile& profile) {
     m.profile = profile;
+    m.bitMaskIndexDecoded = m.decodesAdapterPorts() ? static_cast<uint8_t>(GraphicsRegister::BitMask) : 0xFF;
     m.memory.resize(profile.memoryBytes);
     m.biosCalls.clear();
     m.windowCalls = WindowFunctionCalls();

@@ -68,9 +68,21 @@ struct Machine {
     uint16_t textScanLines = 400;
     ScreenLayout screen;
     VideoWindow windows[2];
-    // Derived from the windows by routeWindows(), which every change of them calls.
+    // Derived from the windows by routeAccesses(), which every change of them calls.
     WindowRoute readRoutes[2];
     WindowRoute writeRoutes[2];
+    // The window through which planar reads and writes may take the short way (memory_map.h),
+    // derived by routeAccesses() too, which every change of a register they depend on calls;
+    // reach 0 while they may not. A planar read answers with the byte of the Read Map Select's
+    // plane, this far down in the latch word.
+    WindowRoute planarReadRoute;
+    WindowRoute planarWriteRoute;
+    uint8_t planarReadShift = 0;
+    // The segment register, times 16, of the CPU accesses that name only an offset, and its
+    // distance from each planar route's start (worked out again with the routes).
+    uint32_t segmentBase = 0;
+    uint32_t planarReadFromSegment = 0;
+    uint32_t planarWriteFromSegment = 0;
     // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
     // next mode set, when the block may be gone.
     const uint8_t* controllerBlock = nullptr;
@@ -82,8 +94,14 @@ struct Machine {
 
     bool hasVgaRegisters() const { return profile.base == BaseAdapter::vga; }
     Addressing addressing() const {
-        return hasVgaRegisters() && sequencer.chain4() ? Addressing::chain4 : Addressing::planar;
+        return sequencer.chain4() && hasVgaRegisters() ? Addressing::chain4 : Addressing::planar;
     }
+    // A card without EGA registers decodes none of their ports.
+    bool decodesAdapterPorts() const { return profile.base != BaseAdapter::none; }
+    // The Graphics Controller index with which an output to port 3CEh reaches the Bit Mask on
+    // this card, for the planar writer's output: none (FFh, no index matches) on a card without
+    // EGA registers. Set at power-on.
+    uint8_t bitMaskIndexDecoded = 0xFF;
 };
 
 // The machine the seam's functions act on. The process around the model makes it with the

@@ -54,47 +54,66 @@ uint8_t otherByte(const Machine& m, uint32_t linear) {
     return 0xFF;
 }
 
+// The planar routes take the first window open to the access; an access that only the other
+// window covers is decoded in full, with the same result. So is a window that reaches past the
+// planes' end, where offsets wrap.
+WindowRoute planarRoute(const Machine& m, const WindowRoute (&routes)[2]) {
+    const WindowRoute& route = routes[0].reachBytes != 0 ? routes[0] : routes[1];
+    uint32_t planeBytes = m.memory.planeBytes();
+    if (route.base >= planeBytes || route.reachBytes > planeBytes - route.base) return {};
+    return route;
+}
+
 }  // namespace
 
-void routeWindows(Machine& m) {
+void routeAccesses(Machine& m) {
     for (int w = 0; w < 2; ++w) {
         m.readRoutes[w] = routeFor(m.windows[w], Vbe::windowReadable);
         m.writeRoutes[w] = routeFor(m.windows[w], Vbe::windowWritable);
     }
+    const GraphicsController& g = m.graphics;
+    bool planar = m.addressing() == Addressing::planar;
+    m.planarReadRoute = planar && g.readMode() == 0 ? planarRoute(m, m.readRoutes) : WindowRoute{};
+    bool writeMode2 = g.writeMode() == 2 && g.function() == replaceFunction && m.sequencer.mapMask() == 0x0F;
+    m.planarWriteRoute = planar && writeMode2 ? planarRoute(m, m.writeRoutes) : WindowRoute{};
+    if (m.planarWriteRoute.reachBytes != 0) m.memory.markWritten();
+    m.planarReadShift = static_cast<uint8_t>(8 * g.readMap());
+    useSegment(m, static_cast<uint16_t>(m.segmentBase >> 4));
 }
 
-uint32_t linearAddress(FarPointer address) {
-    return ((static_cast<uint32_t>(address.segment) << 4) + address.offset) & 0xFFFFF;
+void useSegment(Machine& m, uint16_t segment) {
+    m.segmentBase = static_cast<uint32_t>(segment) << 4;
+    m.planarReadFromSegment = m.segmentBase - m.planarReadRoute.start;
+    m.planarWriteFromSegment = m.segmentBase - m.planarWriteRoute.start;
 }
 
-namespace {
-
-// The far memory functions below take these inline: the planar writer reads and writes
-// video memory once each for every pixel.
-[[gnu::always_inline]] inline uint8_t readByte(Machine& m, uint32_t linear) {
+uint8_t decodeRead(Machine& m, uint32_t linear) {
     uint32_t address = 0;
-    if (throughWindow(m, m.readRoutes, linear, address)) {
-        return m.memory.cpuRead(address, m.addressing(), m.graphics);
+    if (!throughWindow(m, m.readRoutes, linear, address)) return otherByte(m, linear);
+    if (m.addressing() == Addressing::chain4) {
+        return planeByte(m.memory.loadLatches(address >> 2), static_cast<int>(address & 3));
     }
-    return otherByte(m, linear);
+    const GraphicsController& g = m.graphics;
+    PlaneWord latches = m.memory.loadLatches(address);
+    return g.readMode() == 0 ? planeByte(latches, g.readMap()) : g.compareColours(latches);
 }
 
-[[gnu::always_inline]] inline void writeByte(Machine& m, uint32_t linear, uint8_t value) {
+void decodeWrite(Machine& m, uint32_t linear, uint8_t value) {
     uint32_t address = 0;
     if (throughWindow(m, m.writeRoutes, linear, address)) {
-        m.memory.cpuWrite(address, value, m.addressing(), m.sequencer, m.graphics);
+        PlaneWord planes = m.graphics.writePlanes(value, m.memory.latches());
+        uint8_t enabled = m.sequencer.mapMask();
+        if (m.addressing() == Addressing::chain4) {
+            enabled &= static_cast<uint8_t>(1u << (address & 3));
+            address >>= 2;
+        }
+        m.memory.store(address, planes, enabled);
     } else if (inside(linear, biosDataStart, sizeof m.biosData)) {
         m.biosData[linear - biosDataStart] = value;
     } else if (isTextMemory(m, linear)) {
         m.textMemory[linear - textStart] = value;
     }
 }
-
-}  // namespace
-
-uint8_t cpuReadByte(Machine& m, uint32_t linear) { return readByte(m, linear); }
-
-void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) { writeByte(m, linear, value); }
 
 uint8_t peekByte(const Machine& m, uint32_t linear) {
     uint32_t address = 0;
@@ -106,21 +125,11 @@ uint8_t peekByte(const Machine& m, uint32_t linear) {
 }
 
 // The far memory functions of the seam. Offsets wrap within their segment as on the CPU.
-uint8_t farReadByte(FarPointer address) { return readByte(machine(), linearAddress(address)); }
+uint8_t farReadByte(FarPointer address) { return cpuReadByte(machine(), linearAddress(address)); }
 
 void farWriteByte(FarPointer address, uint8_t value) {
-    writeByte(machine(), linearAddress(address), value);
+    cpuWriteByte(machine(), linearAddress(address), value);
 }
-
-namespace {
-uint16_t segmentInForce = 0;
-}  // namespace
-
-void farUseSegmentModel(uint16_t segment) { segmentInForce = segment; }
-
-uint8_t farReadAtModel(uint16_t offset) { return farReadByte({offset, segmentInForce}); }
-
-void farWriteAtModel(uint16_t offset, uint8_t value) { farWriteByte({offset, segmentInForce}, value); }
 
 namespace {
 
@@ -189,8 +198,8 @@ void farFill(FarPointer destination, uint8_t value, uint16_t count) {
     if (count > 0 && fillsFromSetReset(m) &&
         throughWindow(m, m.writeRoutes, linearAddress(destination), address) &&
         windowReach(m, destination, count) == count) {
-        PlaneBytes planes{};
-        for (int p = 0; p < planeCount; ++p) planes.plane[p] = ((m.graphics.setReset() >> p) & 1) ? 0xFF : 0x00;
+        // The pipeline's bytes for one write are those of every byte of the fill.
+        PlaneWord planes = m.graphics.writePlanes(value, m.memory.latches());
         m.memory.fillPlanarBlock(address, planes, m.sequencer.mapMask(), count);
         return;
     }

@@ -163,10 +163,10 @@ void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     m.screen = setup.screen;
     m.windows[0] = setup.windowA;
     m.windows[1] = setup.windowB;
-    routeWindows(m);
     m.controllerBlock = nullptr;
     resetSequencer(m.sequencer, setup);
     resetGraphics(m.graphics, setup);
+    routeAccesses(m);
     loadColours(m, setup);
     if (clear) clearMemory(m, setup);
     m.biosData[VideoBios::modeByteOffset] = setup.biosModeByte;

@@ -81,7 +81,7 @@ bool moveWindow(Machine& m, uint8_t window, uint16_t position) {
     VideoWindow& target = m.windows[window];
     if (static_cast<uint64_t>(kept) * target.granularityBytes >= m.memory.totalBytes()) return false;
     target.position = kept;
-    routeWindows(m);
+    routeAccesses(m);
     traceLine("window " + std::to_string(window) + " " + std::to_string(kept));
     return true;
 }

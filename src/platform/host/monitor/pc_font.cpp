@@ -2,7 +2,7 @@
 // 4Ah 86h, any width), read through zlib so that the packages' gzipped files load as they are.
 #include "pc_font.h"
 
-#include <zlib.h>
+#include "zlib_library.h"
 
 namespace {
 
@@ -19,15 +19,19 @@ const char* const installedFonts[] = {
     "/usr/lib/kbd/consolefonts/default8x16.psfu.gz",
 };
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    gzFile file = gzopen(path.c_str(), "rb");
+// False, with the reason in `why`, when the file cannot be read.
+bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+    const ZlibLibrary* zlib = loadZlib(why);
+    if (zlib == nullptr) return false;
+    why = "cannot be read";
+    gzFile file = zlib->open(path.c_str(), "rb");
     if (file == nullptr) return false;
     uint8_t buffer[16384];
     int got = 0;
-    while ((got = gzread(file, buffer, sizeof buffer)) > 0 && bytes.size() < largestFontBytes) {
+    while ((got = zlib->read(file, buffer, sizeof buffer)) > 0 && bytes.size() < largestFontBytes) {
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
-    gzclose(file);
+    zlib->close(file);
     return got >= 0;
 }
 
@@ -39,8 +43,9 @@ uint32_t word32(const std::vector<uint8_t>& b, size_t at) {
 
 bool loadPcFont(const std::string& path, PcFont& font, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readWhole(path, bytes)) {
-        error = path + ": cannot be read";
+    std::string why;
+    if (!readWhole(path, bytes, why)) {
+        error = path + ": " + why;
         return false;
     }
     size_t start = 0, glyphBytes = 0;

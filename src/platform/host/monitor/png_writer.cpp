@@ -1,14 +1,17 @@
-// PNG output through libpng, with our own write and error functions: a failure gives the
-// system's reason (a full disk, say) rather than a line libpng prints itself.
+// PNG output through libpng, loaded at the first snapshot, with our own write and error
+// functions: a failure gives the system's reason (a full disk, say) rather than a line libpng
+// prints itself.
 #include "png_writer.h"
 
 #include <errno.h>
-#include <png.h>
+#include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "png_library.h"
 
 namespace {
 
@@ -17,53 +20,60 @@ struct Output {
     std::string why;
 };
 
-void writeBytes(png_structp png, png_bytep bytes, size_t count) {
-    Output* out = static_cast<Output*>(png_get_io_ptr(png));
+// libpng's functions, loaded by writePng before anything is encoded.
+const PngLibrary* libpng = nullptr;
+
+void writeBytes(png_structp writer, png_bytep bytes, size_t count) {
+    Output* out = static_cast<Output*>(libpng->get_io_ptr(writer));
     if (fwrite(bytes, 1, count, out->file) != count) {
         out->why = strerror(errno);
-        png_error(png, "write failed");
+        libpng->error(writer, "write failed");
     }
 }
 
-void flushBytes(png_structp png) {
-    Output* out = static_cast<Output*>(png_get_io_ptr(png));
+void flushBytes(png_structp writer) {
+    Output* out = static_cast<Output*>(libpng->get_io_ptr(writer));
     if (fflush(out->file) != 0) {
         out->why = strerror(errno);
-        png_error(png, "write failed");
+        libpng->error(writer, "write failed");
     }
 }
 
-void failed(png_structp png, png_const_charp message) {
-    Output* out = static_cast<Output*>(png_get_error_ptr(png));
+void failed(png_structp writer, png_const_charp message) {
+    Output* out = static_cast<Output*>(libpng->get_error_ptr(writer));
     if (out->why.empty()) out->why = message;
-    png_longjmp(png, 1);
+    libpng->longjmp(writer, 1);
 }
 
 void warned(png_structp, png_const_charp) {}
 
 bool encode(Output& out, const RgbImage& image) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, failed, warned);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    const PngLibrary& png = *libpng;
+    png_structp writer = png.create_write_struct(PNG_LIBPNG_VER_STRING, &out, failed, warned);
+    png_infop info = writer == nullptr ? nullptr : png.create_info_struct(writer);
     bool written = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, writeBytes, flushBytes);
-        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    // png_jmpbuf(), spelt out with the loaded function.
+    if (info != nullptr && setjmp(*png.set_longjmp_fn(writer, ::longjmp, sizeof(jmp_buf))) == 0) {
+        png.set_write_fn(writer, &out, writeBytes, flushBytes);
+        png.set_IHDR(writer, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
+        png.write_info(writer, info);
         for (int y = 0; y < image.height; ++y) {
-            png_write_row(png, &image.pixels[static_cast<size_t>(y) * image.width * 3]);
+            png.write_row(writer, &image.pixels[static_cast<size_t>(y) * image.width * 3]);
         }
-        png_write_end(png, nullptr);
+        png.write_end(writer, nullptr);
         written = true;
     }
-    if (png == nullptr || info == nullptr) out.why = "out of memory";
-    png_destroy_write_struct(&png, &info);
+    if (writer == nullptr || info == nullptr) out.why = "out of memory";
+    png.destroy_write_struct(&writer, &info);
     return written;
 }
 
 }  // namespace
 
 bool writePng(const std::string& path, const RgbImage& image, std::string& why) {
+    libpng = loadPng(why);
+    if (libpng == nullptr) return false;
     std::string temporary = path + ".XXXXXX";
     int handle = mkstemp(&temporary[0]);
     if (handle < 0) {
