@@ -61,7 +61,9 @@ def long_names_in_a_window(folder):
     try:
         def window():
             check(shown.poll() is None, "the script ended with status %s" % shown.poll())
+            # DOSBox makes new windows as the mode changes: a search may meet one going away.
             ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "DOSBox"], env=environment(DISPLAY=display),
+                                 stderr=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, text=True, timeout=15).stdout.split()
             return ids[0] if ids else None
         shot = os.path.join(folder, "shot.png")
@@ -83,7 +85,8 @@ def long_names_in_a_window(folder):
         seen = []
 
         def four_by_three():
-            size = window_geometry(display, window() or "0")
+            found = window()
+            size = window_geometry(display, found) if found is not None else None
             if size is None:
                 return None
             width, height = seen[:] = size

@@ -135,12 +135,13 @@ SDL_Rect windowPlace(const DisplayOptions& options) {
 
 // One window, made once. It is made for OpenGL from the start, and for the OpenGL version
 // that SDL's OpenGL renderer asks for (2.1), as that renderer would otherwise destroy the
-// window and put a second one in its place. Full
-// screen, it is made as large as the desktop and at its corner, since with no window
-// manager nobody honours the full-screen request: the desktop keeps its mode.
+// window and put a second one in its place. Full screen, it is made as large as the desktop
+// and at its corner, since with no window manager nobody honours the full-screen request
+// (nor draws a border): the desktop keeps its mode. A borderless window would cost a window
+// manager a round of its own before the first picture.
 bool createWindow(const DisplayOptions& options) {
     SDL_Rect place = windowPlace(options);
-    Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    Uint32 flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
     int openGl = renderDriver("opengl");
     if (openGl >= 0) {
         sdl->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
