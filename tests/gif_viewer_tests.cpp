@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_tables.h"
 #include "fake_display.h"
 #include "gif_builder.h"
 #include "hostile_files.h"
@@ -225,28 +226,6 @@ TEST_F(Viewer, ColourCountAndPaletteComeFromTheDescriptorSizeFields) {
     const auto& ramp = fakedisplay::record().palettes.back();
     EXPECT_EQ(ramp[0], 0);
     EXPECT_EQ(ramp[7 * 3], 255);
-}
-
-std::vector<Colour> scatteredTable(size_t entries, uint32_t seed) {
-    std::vector<Colour> table(entries);
-    for (Colour& c : table) {
-        seed = seed * 1103515245u + 12345u;
-        c = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8)};
-    }
-    return table;
-}
-
-// The palette entry a later image's colour is drawn with, found the plain way.
-uint8_t nearestShown(const Colour& c, const std::vector<Colour>& palette, size_t shown, bool zeroBlack) {
-    size_t best = 0;
-    long bestDistance = -1;
-    for (size_t j = 0; j < shown; ++j) {
-        Colour p = j == 0 && zeroBlack ? Colour{0, 0, 0} : palette[j];
-        long d = 0;
-        for (auto [a, b] : {std::pair{c.red, p.red}, {c.green, p.green}, {c.blue, p.blue}}) d += (a - b) * (a - b);
-        if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = j;
-    }
-    return static_cast<uint8_t>(best);
 }
 
 Image everyIndex(uint16_t left, uint16_t top, size_t count) {

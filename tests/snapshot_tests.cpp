@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_tables.h"
 #include "gif_builder.h"
 #include "program_run.h"
 #include "temp_folder.h"
@@ -170,6 +171,32 @@ struct Expectation {
     bool entryZeroBlack;
 };
 
+// Runs the program on the file; its first snapshot must show a screen of the mode's size.
+void takeSnapshot(const std::string& file, const char* adapter, const char* options, int screenWidth,
+                  int screenHeight, Rgb& shot) {
+    TempFolder folder;
+    std::vector<std::string> arguments;
+    if (*options) arguments.push_back(options);
+    arguments.push_back(file);
+    ProgramRun run = runProgram(arguments, {{"GIFVIEW_ADAPTER", adapter}, {"GIFVIEW_SNAPSHOTS", folder.root().string()}});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    shot = readPng(folder.path("0001.png"));
+    ASSERT_EQ(shot.width, screenWidth);
+    ASSERT_EQ(shot.height, screenHeight);
+}
+
+void expectSameScreen(const Rgb& shot, const std::vector<uint8_t>& expected, int screenWidth) {
+    size_t differing = 0, first = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != shot.pixels[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first difference at x=" << (first / 3) % screenWidth
+                             << " y=" << (first / 3) / screenWidth;
+}
+
 // Runs the program on the file and compares its first snapshot with ImageMagick's frames,
 // drawn one over another on the background, as the adapter shows them.
 void expectSnapshotMatches(const std::string& file, const Expectation& c) {
@@ -180,15 +207,8 @@ void expectSnapshotMatches(const std::string& file, const Expectation& c) {
     const uint8_t* entryZero = &header[13];
     const uint8_t* background = &header[13 + 3 * header[11]];
 
-    TempFolder folder;
-    std::vector<std::string> arguments;
-    if (*c.options) arguments.push_back(c.options);
-    arguments.push_back(file);
-    ProgramRun run = runProgram(arguments, {{"GIFVIEW_ADAPTER", c.adapter}, {"GIFVIEW_SNAPSHOTS", folder.root().string()}});
-    ASSERT_EQ(run.status, 0) << run.errors;
-    Rgb shot = readPng(folder.path("0001.png"));
-    ASSERT_EQ(shot.width, c.screenWidth);
-    ASSERT_EQ(shot.height, c.screenHeight);
+    Rgb shot;
+    ASSERT_NO_FATAL_FAILURE(takeSnapshot(file, c.adapter, c.options, c.screenWidth, c.screenHeight, shot));
     std::vector<Frame> frames = decodeWithImageMagick(file);
     ASSERT_FALSE(frames.empty());
 
@@ -216,15 +236,7 @@ void expectSnapshotMatches(const std::string& file, const Expectation& c) {
             }
         }
     }
-    size_t differing = 0, first = expected.size();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i] != shot.pixels[i]) {
-            ++differing;
-            first = std::min(first, i);
-        }
-    }
-    EXPECT_EQ(differing, 0u) << "first difference at x=" << (first / 3) % c.screenWidth
-                             << " y=" << (first / 3) / c.screenWidth;
+    expectSameScreen(shot, expected, c.screenWidth);
 }
 
 class Snapshot : public ::testing::TestWithParam<Case> {};
@@ -243,27 +255,6 @@ TEST_P(Snapshot, MatchesAnIndependentDecoder) {
 
 // Images with colour tables of their own: the first image's table is the palette; a later
 // image is drawn with the palette entries nearest to its colours, among those the screen shows.
-std::vector<Colour> scatteredTable(size_t entries, uint32_t seed) {
-    std::vector<Colour> table(entries);
-    for (Colour& c : table) {
-        seed = seed * 1103515245u + 12345u;
-        c = {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8)};
-    }
-    return table;
-}
-
-uint8_t nearestShown(const Colour& c, const std::vector<Colour>& palette, size_t shown, bool zeroBlack) {
-    size_t best = 0;
-    long bestDistance = -1;
-    for (size_t j = 0; j < shown; ++j) {
-        Colour p = j == 0 && zeroBlack ? Colour{0, 0, 0} : palette[j];
-        long d = (c.red - p.red) * (c.red - p.red) + (c.green - p.green) * (c.green - p.green) +
-                 (c.blue - p.blue) * (c.blue - p.blue);
-        if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = j;
-    }
-    return static_cast<uint8_t>(best);
-}
-
 struct LocalCase {
     const char* name;
     const char* adapter;
@@ -296,14 +287,8 @@ TEST_P(LocalTables, ShowThePaletteOfTheFirstImageAndTheNearestColoursOfLaterOnes
     for (const Image& image : images) gif.image(image);
     std::string file = folder.path("picture.gif");
     gif.trailer().save(file);
-    std::vector<std::string> arguments;
-    if (*c.options) arguments.push_back(c.options);
-    arguments.push_back(file);
-    ProgramRun run = runProgram(arguments, {{"GIFVIEW_ADAPTER", c.adapter}, {"GIFVIEW_SNAPSHOTS", folder.root().string()}});
-    ASSERT_EQ(run.status, 0) << run.errors;
-    Rgb shot = readPng(folder.path("0001.png"));
-    ASSERT_EQ(shot.width, c.screenWidth);
-    ASSERT_EQ(shot.height, c.screenHeight);
+    Rgb shot;
+    ASSERT_NO_FATAL_FAILURE(takeSnapshot(file, c.adapter, c.options, c.screenWidth, c.screenHeight, shot));
 
     const std::vector<Colour>& palette = c.first.empty() ? c.global : c.first;
     size_t shown = c.planar ? std::min<size_t>(palette.size(), 16) : palette.size();
@@ -330,15 +315,7 @@ TEST_P(LocalTables, ShowThePaletteOfTheFirstImageAndTheNearestColoursOfLaterOnes
             }
         }
     }
-    size_t differing = 0, firstDifference = expected.size();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i] != shot.pixels[i]) {
-            ++differing;
-            firstDifference = std::min(firstDifference, i);
-        }
-    }
-    EXPECT_EQ(differing, 0u) << "first difference at x=" << (firstDifference / 3) % c.screenWidth
-                             << " y=" << (firstDifference / 3) / c.screenWidth;
+    expectSameScreen(shot, expected, c.screenWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(

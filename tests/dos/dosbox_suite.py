@@ -192,7 +192,9 @@ class Suite:
         self.passed = 0
         self.failed = 0
 
-    def check(self, name, problem):
+    def check(self, name, *problems):
+        """Counts a pass, or a failure for the problems that are not None."""
+        problem = "; ".join(p for p in problems if p)
         if problem:
             self.failed += 1
             print(f"FAIL {name}: {problem}", flush=True)
@@ -236,58 +238,18 @@ class Suite:
              "P320.GIF", "KSP.TXT", "Invalid file P320.GIF\r\n", 0),
         ]
 
-    def run_messages(self):
-        cases = [(n, m, "", a, k, e, s) for n, m, a, k, e, s in MESSAGE_CASES]
-        cases += self.memory_cases()
-        for machine in dict.fromkeys(c[1] for c in cases):
-            mine = [(i, c) for i, c in enumerate(cases) if c[1] == machine]
-            lines = ["@ECHO OFF"]
-            for i, (_, _, limit, arguments, keys, _, _) in mine:
-                if not limit:
-                    lines.append(f"GIFVIEW.COM {arguments} < {keys}".replace("  ", " "))
-                    lines += errorlevel_lines(i, "D")
-                lines.append(f"REDIR2.COM {limit} E{i}.TXT GIFVIEW.COM {arguments} < {keys}")
-                lines += errorlevel_lines(i, "R")
-            write_batch(self.drive, "RUN.BAT", lines)
-            proc = self.dosbox(self.config(machine, "CALL RUN.BAT"), {"SDL_VIDEODRIVER": "dummy"})
-            try:
-                proc.wait(timeout=RUN_TIMEOUT_S)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-            marks = set()
-            levels = os.path.join(self.drive, LEVELS)
-            if os.path.exists(levels):
-                with open(levels) as f:
-                    marks = {tuple(line.split()) for line in f if line.strip()}
-            for i, (name, _, limit, _, _, expected, status) in mine:
-                problems = []
-                ways = ["R"] if limit else ["D", "R"]
-                for way in ways:
-                    got = status_of(marks, str(i), way)
-                    if got != str(status):
-                        problems.append(f"{'direct' if way == 'D' else 'redirected'} status {got}, "
-                                        f"expected {status}")
-                path = os.path.join(self.drive, f"E{i}.TXT")
-                text = open(path, "rb").read().decode("latin-1") if os.path.exists(path) else None
-                if text is None:
-                    problems.append("no error-stream file")
-                elif isinstance(expected, tuple):
-                    if sorted(text.splitlines(True)) != sorted(expected[1].splitlines(True)):
-                        problems.append(f"messages {text!r}, expected {expected[1]!r} in any order")
-                elif text != expected:
-                    problems.append(f"message {text!r}, expected {expected!r}")
-                self.check(f"{machine} {name}", "; ".join(problems))
-
-    def run_batch(self, machine, lines):
-        """Runs the batch file headless; gives the exit-status marks it wrote."""
-        write_batch(self.drive, "RUN.BAT", lines)
-        proc = self.dosbox(self.config(machine, "CALL RUN.BAT"), {"SDL_VIDEODRIVER": "dummy"})
+    def run_headless(self, machine, autoexec):
+        proc = self.dosbox(self.config(machine, autoexec), {"SDL_VIDEODRIVER": "dummy"})
         try:
             proc.wait(timeout=RUN_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+    def run_batch(self, machine, lines):
+        """Runs the batch file headless; gives the exit-status marks it wrote."""
+        write_batch(self.drive, "RUN.BAT", lines)
+        self.run_headless(machine, "CALL RUN.BAT")
         levels = os.path.join(self.drive, LEVELS)
         if not os.path.exists(levels):
             return set()
@@ -298,11 +260,30 @@ class Suite:
         path = os.path.join(self.drive, name)
         return open(path, "rb").read().decode("latin-1") if os.path.exists(path) else None
 
+    def run_messages(self):
+        cases = [(n, m, "", a, k, e, s) for n, m, a, k, e, s in MESSAGE_CASES]
+        cases += self.memory_cases()
+        for machine, mine in by_machine(cases):
+            lines = ["@ECHO OFF"]
+            for i, (_, _, limit, arguments, keys, _, _) in mine:
+                if not limit:
+                    lines.append(f"GIFVIEW.COM {arguments} < {keys}".replace("  ", " "))
+                    lines += errorlevel_lines(i, "D")
+                lines.append(f"REDIR2.COM {limit} E{i}.TXT GIFVIEW.COM {arguments} < {keys}")
+                lines += errorlevel_lines(i, "R")
+            marks = self.run_batch(machine, lines)
+            for i, (name, _, limit, _, _, expected, status) in mine:
+                ways = ["R"] if limit else ["D", "R"]
+                self.check(f"{machine} {name}",
+                           *(status_problem(marks, i, way, status,
+                                            "direct status" if way == "D" else "redirected status")
+                             for way in ways),
+                           message_problem(self.read_text(f"E{i}.TXT"), expected))
+
     def run_screens(self):
         """The start-up screen set by SCREEN.COM, GIFVIEW through REDIR2, then SCREEN.COM's
         report of the screen it left."""
-        for machine in dict.fromkeys(c[1] for c in SCREEN_CASES):
-            mine = [(i, c) for i, c in enumerate(SCREEN_CASES) if c[1] == machine]
+        for machine, mine in by_machine(SCREEN_CASES):
             lines = ["@ECHO OFF"]
             for i, (_, _, setup, arguments, keys, _, _, _) in mine:
                 lines.append(f"SCREEN.COM {setup}")
@@ -311,21 +292,12 @@ class Suite:
                 lines.append(f"SCREEN.COM CHECK > S{i}.TXT")
             marks = self.run_batch(machine, lines)
             for i, (name, _, _, _, _, expected, status, screen) in mine:
-                problems = []
-                got = status_of(marks, str(i), "S")
-                if got != str(status):
-                    problems.append(f"status {got}, expected {status}")
-                text = self.read_text(f"T{i}.TXT")
-                if text != expected:
-                    problems.append(f"message {text!r}, expected {expected!r}")
-                seen = self.read_text(f"S{i}.TXT")
-                if seen is None or seen.strip() != screen:
-                    problems.append(f"screen after the run {seen!r}, expected {screen!r}")
-                self.check(f"{machine} screen {name}", "; ".join(problems))
+                self.check(f"{machine} screen {name}", status_problem(marks, i, "S", status),
+                           message_problem(self.read_text(f"T{i}.TXT"), expected),
+                           report_problem(self.read_text(f"S{i}.TXT"), screen, "the screen after the run"))
 
     def run_hooks(self):
-        for machine in dict.fromkeys(c[1] for c in HOOK_CASES):
-            mine = [(i, c) for i, c in enumerate(HOOK_CASES) if c[1] == machine]
+        for machine, mine in by_machine(HOOK_CASES):
             lines = ["@ECHO OFF"]
             for i, (_, _, options, arguments, keys, _, _, after) in mine:
                 for k, (report, _) in enumerate(after):
@@ -342,19 +314,11 @@ class Suite:
                 lines.append("SCREEN.COM 25")
             marks = self.run_batch(machine, lines)
             for i, (name, _, _, _, _, expected, status, after) in mine:
-                problems = []
-                got = status_of(marks, str(i), "H")
-                if got != str(status):
-                    problems.append(f"status {got}, expected {status}")
-                text = self.read_text(f"H{i}.TXT")
-                if text != expected:
-                    problems.append(f"message {text!r}, expected {expected!r}")
-                for k, (report, wanted) in enumerate(after):
-                    seen = self.read_text(f"R{i}-{k}.TXT")
-                    if seen is None or seen.strip() != wanted:
-                        what = "the screen after the run" if report == "SCREEN" else report
-                        problems.append(f"{what}: {seen!r}, expected {wanted!r}")
-                self.check(f"{machine} hook {name}", "; ".join(problems))
+                self.check(f"{machine} hook {name}", status_problem(marks, i, "H", status),
+                           message_problem(self.read_text(f"H{i}.TXT"), expected),
+                           *(report_problem(self.read_text(f"R{i}-{k}.TXT"), wanted,
+                                            "the screen after the run" if report == "SCREEN" else report)
+                             for k, (report, wanted) in enumerate(after)))
 
     def run_many(self):
         """The wildcard cases in one batch file; the folders are made here, as only they need
@@ -385,31 +349,15 @@ class Suite:
         marks = self.run_batch("svga_s3", lines)
         print(f"(the wildcard runs took {time.monotonic() - started:.1f} s)", flush=True)
         for i, (name, _, arguments, expected, waits) in enumerate(MANY_CASES):
-            problems = []
-            got = status_of(marks, str(i), "M")
-            if got != "0":
-                problems.append(f"status {got}, expected 0")
-            text = self.read_text(f"M{i}.TXT")
-            if isinstance(expected, tuple):
-                if text is None or sorted(text.splitlines(True)) != sorted(expected[1].splitlines(True)):
-                    problems.append(f"messages {text!r:.400}, expected {expected[1]!r} in any order")
-            elif text != expected:
-                problems.append(f"messages {text!r:.400}, expected {expected!r}")
             counted = (self.read_text(f"W{i}.TXT") or "none").strip()
-            if counted != f"{waits:04d}":
-                problems.append(f"{counted} key waits, expected {waits}")
-            self.check(f"svga_s3 wildcards {name}", "; ".join(problems))
+            self.check(f"svga_s3 wildcards {name}", status_problem(marks, i, "M", 0),
+                       message_problem(self.read_text(f"M{i}.TXT"), expected),
+                       None if counted == f"{waits:04d}" else f"{counted} key waits, expected {waits}")
 
     def run_heap(self):
         """HEAPTEST.COM's own cases, one line each."""
         report = os.path.join(self.drive, "HEAP.TXT")
-        proc = self.dosbox(self.config("svga_s3", "REDIR2.COM HEAP.TXT HEAPTEST.COM"),
-                           {"SDL_VIDEODRIVER": "dummy"})
-        try:
-            proc.wait(timeout=RUN_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        self.run_headless("svga_s3", "REDIR2.COM HEAP.TXT HEAPTEST.COM")
         lines = open(report).read().split("\n") if os.path.exists(report) else []
         results = [line.split() for line in lines if line.strip()]
         if not results:
@@ -509,6 +457,36 @@ class Suite:
                 proc.kill()
             proc.wait()
         return results
+
+
+def by_machine(cases):
+    """Each machine of the cases (field 1), with its cases and their places in the list: one
+    batch file a machine."""
+    for machine in dict.fromkeys(c[1] for c in cases):
+        yield machine, [(i, c) for i, c in enumerate(cases) if c[1] == machine]
+
+
+def status_problem(marks, case, way, status, what="status"):
+    got = status_of(marks, str(case), way)
+    return None if got == str(status) else f"{what} {got}, expected {status}"
+
+
+def message_problem(text, expected):
+    """None when the error stream holds what was expected; ("any order", lines) takes the lines
+    in any order."""
+    if text is None:
+        return "no error-stream file"
+    if isinstance(expected, tuple):
+        if sorted(text.splitlines(True)) != sorted(expected[1].splitlines(True)):
+            return f"messages {text!r:.400}, expected {expected[1]!r} in any order"
+    elif text != expected:
+        return f"message {text!r:.400}, expected {expected!r}"
+    return None
+
+
+def report_problem(seen, wanted, what):
+    """None when a report file holds the line wanted."""
+    return None if seen is not None and seen.strip() == wanted else f"{what}: {seen!r}, expected {wanted!r}"
 
 
 def status_of(marks, case, way):

@@ -18,6 +18,7 @@
 #include "../../src/platform/vga_registers.h"
 #include "../../src/platform/dos/dos.h"
 #include "../../src/platform/platform.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -49,15 +50,6 @@ char programPath[128];
 char errorPath[128];
 ExecParameters parameters;
 uint32_t savedStackPointer;
-
-void say(const char* text) {
-    DosRegisters r{};
-    r.ax = DosFunction::writeFile << 8;
-    r.bx = standardOutput;
-    r.cx = static_cast<uint16_t>(strlen(text));
-    r.dx = nearAddress(text);
-    dosCall(r);
-}
 
 // Copies the next blank-separated word of the command tail; returns the position after it.
 size_t takeWord(const char* tail, size_t length, size_t at, char* word) {

@@ -14,20 +14,12 @@
 #include "../../src/platform/vga_registers.h"
 #include "../../src/platform/video_bios.h"
 #include "../../src/platform/dos/dos.h"
+#include "standard_output.h"
 
 namespace {
 
 constexpr uint16_t textSegment = 0xB800;
 constexpr uint8_t plainAttribute = 0x07;
-
-void say(const char* text) {
-    DosRegisters r{};
-    r.ax = DosFunction::writeFile << 8;
-    r.bx = standardOutput;
-    r.cx = static_cast<uint16_t>(strlen(text));
-    r.dx = nearAddress(text);
-    dosCall(r);
-}
 
 // Appends value in decimal, or in two hex digits.
 char* put(char* at, const char* label, uint16_t value, bool hex = false) {
