@@ -6,8 +6,9 @@ ratio; the goal is at most 1.25.
     window_speed.py [BUILD_DIR] [RUNS]
 
 Decoding is timed from the program's own trace, read through a pipe as the lines come: from
-the mode set that starts the picture to the key wait after it. That leaves out what is not
-decoding: the start, the window's opening, the picture shown at the key wait, the end.
+the mode set that starts the picture (or the window's opening, which comes after it) to the
+key wait after it. That leaves out what is not decoding: the start, the window's opening, the
+picture shown at the key wait, the end.
 """
 import os
 import statistics
@@ -43,6 +44,9 @@ def decoding_seconds(environment):
             for line in trace:
                 now = time.monotonic()
                 if (line.startswith("vesamode") or line.startswith("setmode")) and "mode" not in times:
+                    times["mode"] = now
+                # The window opens after the picture's mode is set: decoding is timed from then.
+                if line.startswith("display ") and "mode" in times:
                     times["mode"] = now
                 if line.startswith("wait"):
                     times["wait"] = now

@@ -8,6 +8,7 @@
 
 #include "host_settings.h"
 #include "run_end.h"
+#include "trace.h"
 #include "visible_text.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/model/model_view.h"
@@ -92,6 +93,8 @@ bool live(Display& d) {
             return false;
         }
         d.opened = true;
+        // For the benchmarks: the window opens at the first picture, after its mode is set.
+        traceLine(std::string("display ") + d.backend->name);
     }
     return true;
 }
