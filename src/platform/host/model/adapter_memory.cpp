@@ -49,6 +49,35 @@ void VideoMemory::fillChainedBlock(uint32_t address, uint8_t value, uint32_t cou
     }
 }
 
+void VideoMemory::peekLinearRun(uint32_t address, uint8_t* out, uint32_t count) const {
+    while (count > 0) {
+        uint32_t at = address & addressMask();
+        uint32_t n = std::min(count, totalBytes() - at);
+        std::memcpy(out, bytes() + at, n);
+        out += n;
+        address += n;
+        count -= n;
+    }
+}
+
+namespace {
+
+// Bit `bit` of each of the four plane bytes, gathered as a pixel value: plane p's bit lands
+// at bit 24 + p of the product, and no two partial products meet.
+inline uint8_t planarValue(PlaneWord planes, int bit) {
+    return static_cast<uint8_t>((((planes >> bit) & 0x01010101u) * 0x01020408u) >> 24);
+}
+
+}  // namespace
+
+void VideoMemory::peekPlanarPixels(uint32_t offset, uint8_t* out, uint32_t count) const {
+    for (uint32_t x = 0; x < count; x += 8, ++offset) {
+        PlaneWord planes = words_[offset & offsetMask()];
+        uint32_t n = std::min<uint32_t>(8, count - x);
+        for (uint32_t i = 0; i < n; ++i) out[x + i] = planarValue(planes, 7 - static_cast<int>(i));
+    }
+}
+
 void VideoMemory::fillPlanarBlock(uint32_t offset, PlaneWord value, uint8_t mapMask, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) store(offset + i, value, mapMask);
 }

@@ -65,6 +65,10 @@ public:
         return planeByte(words_[offset & offsetMask()], plane);
     }
     uint8_t peekLinear(uint32_t address) const { return bytes()[address & addressMask()]; }
+    // The same for a run: `count` bytes of the linear view, and the values of `count` planar
+    // pixels from the leftmost of the byte at a plane offset, each its four planes' bits.
+    void peekLinearRun(uint32_t address, uint8_t* out, uint32_t count) const;
+    void peekPlanarPixels(uint32_t offset, uint8_t* out, uint32_t count) const;
     PlaneWord latches() const { return latches_; }
 
 private:

@@ -44,6 +44,14 @@ uint8_t planeByte(const Machine& m, int plane, uint32_t offset) { return m.memor
 
 uint8_t linearByte(const Machine& m, uint32_t address) { return m.memory.peekLinear(address); }
 
+void linearBytes(const Machine& m, uint32_t address, uint8_t* out, uint32_t count) {
+    m.memory.peekLinearRun(address, out, count);
+}
+
+void planarPixels(const Machine& m, uint32_t offset, uint8_t* out, uint32_t count) {
+    m.memory.peekPlanarPixels(offset, out, count);
+}
+
 void shownColours(const Machine& m, ShownColours& colours) {
     bool planar = m.screen.kind == ScreenKind::planar;
     for (int i = 0; i < dacEntryCount; ++i) {

@@ -33,6 +33,11 @@ const ScreenLayout& screenLayout(const Machine& m);
 // (mode 13h, the VESA packed and direct modes). Offsets wrap at the memory's size.
 uint8_t planeByte(const Machine& m, int plane, uint32_t offset);
 uint8_t linearByte(const Machine& m, uint32_t address);
+// A row's worth at once, as the monitor reads the screen: `count` bytes of the linear view
+// from `address`, or the values of `count` planar pixels (each its four planes' bits) from the
+// leftmost pixel of the byte at plane offset `offset`. Both wrap as the bytes above do.
+void linearBytes(const Machine& m, uint32_t address, uint8_t* out, uint32_t count);
+void planarPixels(const Machine& m, uint32_t offset, uint8_t* out, uint32_t count);
 
 // The colour on the monitor of each pixel value of the graphics mode in force, 8 bits to a
 // component: a planar pixel's four bits through the attribute controller and the DAC (on the

@@ -12,27 +12,6 @@ constexpr int blankHeight = 400;
 // One byte a pixel: each pixel's colour is a lookup in the shown colours.
 bool packedBytes(const ScreenLayout& screen) { return screen.kind == ScreenKind::packed && screen.bitsPerPixel == 8; }
 
-// The same colours renderScreen gives, a table lookup per pixel.
-void packedPicture(const Machine& m, RgbImage& image) {
-    const ScreenLayout& screen = screenLayout(m);
-    ShownColours colours;
-    shownColours(m, colours);
-    image.width = screen.width;
-    image.height = screen.height;
-    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
-    uint8_t* out = image.pixels.data();
-    for (int y = 0; y < image.height; ++y) {
-        uint32_t address = static_cast<uint32_t>(y) * screen.pitchBytes;
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* colour = colours.rgb[linearByte(m, address + x)];
-            out[0] = colour[0];
-            out[1] = colour[1];
-            out[2] = colour[2];
-            out += 3;
-        }
-    }
-}
-
 uint32_t packedColour(const uint8_t* rgb) {
     return (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
 }
@@ -68,10 +47,11 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
         shownColours(m, colours);
         uint32_t table[dacEntryCount];
         for (int i = 0; i < dacEntryCount; ++i) table[i] = packedColour(colours.rgb[i]);
+        std::vector<uint8_t> row(screen.width);
         for (int y = 0; y < height; ++y) {
-            uint32_t address = static_cast<uint32_t>(rows[y]) * screen.pitchBytes;
+            linearBytes(m, static_cast<uint32_t>(rows[y]) * screen.pitchBytes, row.data(), screen.width);
             uint32_t* out = pixels + static_cast<size_t>(y) * pitchPixels;
-            for (int x = 0; x < width; ++x) out[x] = table[linearByte(m, address + columns[x])];
+            for (int x = 0; x < width; ++x) out[x] = table[row[columns[x]]];
         }
         return;
     }
@@ -87,9 +67,7 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
 }
 
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
-    if (packedBytes(screenLayout(m))) {
-        packedPicture(m, image);
-    } else if (renderScreen(m, image)) {
+    if (renderScreen(m, image)) {
         return;
     } else if (font.loaded()) {
         renderTextScreen(m, font, image);

@@ -11,7 +11,7 @@
 #include "screen_render.h"
 
 // The monitor's picture: the graphics screen, or the text screen drawn in the font (black
-// when there is no font). The 256-colour modes take a fast road through a colour table.
+// when there is no font). A graphics screen is read from the model a row at a time.
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image);
 
 // The same picture as 32-bit pixels 00RRGGBBh, straight into a buffer of `pitchPixels` to a

@@ -4,25 +4,13 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 namespace {
 
 struct Rgb {
     uint8_t red, green, blue;
 };
-
-Rgb shown(const ShownColours& colours, uint8_t pixel) {
-    const uint8_t* rgb = colours.rgb[pixel];
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
-// A planar pixel: one bit from each of the four planes.
-uint8_t planarPixel(const Machine& m, const ScreenLayout& screen, int x, int y) {
-    uint32_t offset = static_cast<uint32_t>(y) * screen.pitchBytes + static_cast<uint32_t>(x) / 8;
-    int bit = 7 - (x & 7);
-    uint8_t pixel = 0;
-    for (int p = 0; p < planeCount; ++p) pixel |= static_cast<uint8_t>(((planeByte(m, p, offset) >> bit) & 1) << p);
-    return pixel;
-}
 
 // An n-bit colour field widened to 8 bits by repeating its top bits below it.
 uint8_t field(uint32_t value, uint8_t size, uint8_t position) {
@@ -36,23 +24,30 @@ uint8_t field(uint32_t value, uint8_t size, uint8_t position) {
     return static_cast<uint8_t>(wide);
 }
 
-Rgb directPixel(const Machine& m, const ScreenLayout& screen, int x, int y) {
-    int bytes = (screen.bitsPerPixel + 7) / 8;
-    uint32_t address = static_cast<uint32_t>(y) * screen.pitchBytes + static_cast<uint32_t>(x) * bytes;
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(linearByte(m, address + i)) << (8 * i);
-    const uint8_t* masks = screen.colourMasks;
-    return {field(value, masks[0], masks[1]), field(value, masks[2], masks[3]), field(value, masks[4], masks[5])};
+// Pixel values, one byte each, through the shown colours.
+uint8_t* shownRow(const ShownColours& colours, const uint8_t* values, int width, uint8_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* rgb = colours.rgb[values[x]];
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+        out += 3;
+    }
+    return out;
 }
 
-Rgb pixelAt(const Machine& m, const ScreenLayout& screen, const ShownColours& colours, int x, int y) {
-    switch (screen.kind) {
-        case ScreenKind::planar: return shown(colours, planarPixel(m, screen, x, y));
-        case ScreenKind::packed:
-            return shown(colours, linearByte(m, static_cast<uint32_t>(y) * screen.pitchBytes + x));
-        case ScreenKind::direct: return directPixel(m, screen, x, y);
-        default: return {0, 0, 0};
+// Direct-colour pixels of `bytes` bytes each, low byte first, their fields widened.
+uint8_t* directRow(const ScreenLayout& screen, const uint8_t* in, int bytes, uint8_t* out) {
+    const uint8_t* masks = screen.colourMasks;
+    for (int x = 0; x < screen.width; ++x, in += bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
+        out[0] = field(value, masks[0], masks[1]);
+        out[1] = field(value, masks[2], masks[3]);
+        out[2] = field(value, masks[4], masks[5]);
+        out += 3;
     }
+    return out;
 }
 
 }  // namespace
@@ -60,18 +55,36 @@ Rgb pixelAt(const Machine& m, const ScreenLayout& screen, const ShownColours& co
 bool renderScreen(const Machine& m, RgbImage& image) {
     const ScreenLayout& screen = screenLayout(m);
     if (screen.kind == ScreenKind::text) return false;
-    ShownColours colours;
-    shownColours(m, colours);
     image.width = screen.width;
     image.height = screen.height;
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height * 3, 0);
+    size_t size = static_cast<size_t>(image.width) * image.height * 3;
+    if (screen.kind != ScreenKind::planar && screen.kind != ScreenKind::packed && screen.kind != ScreenKind::direct) {
+        image.pixels.assign(size, 0);
+        return true;
+    }
+    // Every pixel is written below: no need to clear them first.
+    image.pixels.resize(size);
+    ShownColours colours;
+    if (screen.kind != ScreenKind::direct) shownColours(m, colours);
+    int bytes = screen.kind == ScreenKind::direct ? (screen.bitsPerPixel + 7) / 8 : 1;
+    std::vector<uint8_t> row(static_cast<size_t>(screen.width) * bytes);
     uint8_t* out = image.pixels.data();
     for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            Rgb colour = pixelAt(m, screen, colours, x, y);
-            *out++ = colour.red;
-            *out++ = colour.green;
-            *out++ = colour.blue;
+        uint32_t start = static_cast<uint32_t>(y) * screen.pitchBytes;
+        uint32_t width = screen.width;
+        switch (screen.kind) {
+            case ScreenKind::planar:
+                planarPixels(m, start, row.data(), width);
+                out = shownRow(colours, row.data(), screen.width, out);
+                break;
+            case ScreenKind::packed:
+                linearBytes(m, start, row.data(), width);
+                out = shownRow(colours, row.data(), screen.width, out);
+                break;
+            default:
+                linearBytes(m, start, row.data(), width * bytes);
+                out = directRow(screen, row.data(), bytes, out);
+                break;
         }
     }
     return true;
