@@ -1,26 +1,15 @@
 #include "sdl_library.h"
 
-#include <dlfcn.h>
+#include "shared_library.h"
 
 namespace {
 
 // SDL 2's library name on Linux, the same for every 2.x release.
 constexpr const char* sdlSoname = "libSDL2-2.0.so.0";
 
-struct Loaded {
-    bool tried = false;
-    bool ok = false;
-    std::string why;
-    SdlLibrary functions{};
-};
-
-bool resolve(void* library, Loaded& loaded) {
-#define GIFVIEW_SDL_RESOLVE(name)                                                              \
-    loaded.functions.name = reinterpret_cast<decltype(&SDL_##name)>(dlsym(library, "SDL_" #name)); \
-    if (loaded.functions.name == nullptr) {                                                    \
-        loaded.why = std::string(sdlSoname) + " has no SDL_" #name;                            \
-        return false;                                                                          \
-    }
+bool resolve(void* library, SdlLibrary& f, std::string& why) {
+#define GIFVIEW_SDL_RESOLVE(name) \
+    if (!resolveSymbol(library, sdlSoname, "SDL_" #name, f.name, why)) return false;
     GIFVIEW_SDL_FUNCTIONS(GIFVIEW_SDL_RESOLVE)
 #undef GIFVIEW_SDL_RESOLVE
     return true;
@@ -29,21 +18,6 @@ bool resolve(void* library, Loaded& loaded) {
 }  // namespace
 
 const SdlLibrary* loadSdl(std::string& why) {
-    static Loaded loaded;
-    if (!loaded.tried) {
-        loaded.tried = true;
-        // Kept loaded to the end: SDL's own exit handlers live in it.
-        void* library = dlopen(sdlSoname, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* error = dlerror();
-            loaded.why = std::string("cannot load ") + sdlSoname + ": " + (error != nullptr ? error : "not found");
-        } else {
-            loaded.ok = resolve(library, loaded);
-        }
-    }
-    if (!loaded.ok) {
-        why = loaded.why;
-        return nullptr;
-    }
-    return &loaded.functions;
+    static SharedLibrary<SdlLibrary> library(sdlSoname);
+    return library.load(resolve, why);
 }
