@@ -4,6 +4,7 @@
 #include "../display/display_mode.h"
 #include "../display/flags.h"
 #include "../display/screen.h"
+#include "../platform/platform.h"
 #include "../viewer/gif_viewer.h"
 #include "console.h"
 #include "option_scanner.h"
@@ -46,7 +47,7 @@ void showFile(const char* name) {
     if (isInvalid(viewer)) {
         reportFile("Invalid file ", name);
     } else {
-        quitRequested = waitKey() == escapeKey ? 1 : 0;
+        quitRequested = waitKey() == quitKey ? 1 : 0;
     }
     delete viewer;
 }

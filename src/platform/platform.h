@@ -62,6 +62,9 @@ void platformWriteError(const char* text, size_t length);
 int16_t platformReadKey();
 // Non-zero when a key code is waiting to be read.
 int16_t platformKeyWaiting();
+// The key that ends the run: at the key wait after a picture the program stops; pressed
+// while a picture is read and drawn, a platform that can see it may end the run itself.
+constexpr int16_t quitKey = 27;
 
 // From this call on, Ctrl+Break on DOS ends the run: endRun (which sets the start-up mode
 // again), then exit status 0. Before it, a break ends the program with status 1. Elsewhere the

@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-#include "display_backend.h"
+#include "display_pacing.h"
 #include "host_settings.h"
 #include "keyboard.h"
 #include "run_end.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "display_backend.h"
+#include "display_pacing.h"
 #include "platform/host/model/machine.h"
 #include "platform/video_bios.h"
 

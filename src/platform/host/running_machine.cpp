@@ -1,12 +1,15 @@
 // The machine of this run: made with the adapter profile the settings name.
 #include "platform/host/model/machine.h"
 
+#include "display_pacing.h"
 #include "host_settings.h"
 
 namespace {
 
 Machine& startMachine(Machine& m) {
-    resetMachine(m, hostSettings().profile);
+    const HostSettings& settings = hostSettings();
+    resetMachine(m, settings.profile);
+    startDisplay(settings.display, settings.displayOptions);
     return m;
 }
 
