@@ -16,7 +16,7 @@ namespace {
 const char optionLetters[] = "bev?";
 
 // Non-zero when the options were all known; the scanner has reported any that were not.
-int16_t readOptions(int16_t argc, char** argv) {
+int16_t readOptions(ArgumentCount argc, char** argv) {
     for (int16_t letter; (letter = scanOption(argc, argv, optionLetters)) != -1;) {
         switch (letter) {
             case 'b': blackOption = 1; break;
@@ -55,7 +55,7 @@ void showFile(const char* name) {
 }  // namespace
 
 int gifviewMain(int argc, char** argv) {
-    int16_t count = static_cast<int16_t>(argc);
+    ArgumentCount count = static_cast<ArgumentCount>(argc);
     if (count < 2) {
         writeError("No GIF files specified");
         waitKey();

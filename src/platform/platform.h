@@ -42,6 +42,15 @@ void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t positio
 // The address of a routine of ours that returns at once, reached by the same far call.
 FarPointer noWindowFunctionAddress();
 
+// --- Command line ---------------------------------------------------------------------
+// The count of the command line's words and an index into them: 16-bit on DOS, whose
+// command line holds at most 63 words; elsewhere wide enough for all the system passes.
+#ifdef GIFVIEW_DOS
+typedef int16_t ArgumentCount;
+#else
+typedef int32_t ArgumentCount;
+#endif
+
 // --- File names -----------------------------------------------------------------------
 // The file names one command-line argument stands for, one at a time, the first from
 // platformFirstName and each further one from platformNextName, null after the last. On DOS

@@ -97,6 +97,7 @@ constexpr uint16_t statusOk = 0x004F;
 constexpr uint16_t endOfModeList = 0xFFFF;
 constexpr uint16_t infoBlockSize = 256;        // ModeInfoBlock
 constexpr uint16_t controllerBlockSize = 512;  // VbeInfoBlock as VBE 2.0 and later may write it
+constexpr uint16_t largestWindowKb = 64;       // the most a real-mode segment reaches
 
 // VbeInfoBlock offsets.
 constexpr uint16_t videoModePtr = 0x0E;

@@ -36,9 +36,13 @@ ADAPTER_MESSAGE = "VGA or 256K color EGA adapter required\r\n"
 NO_FILES = "No GIF files specified"
 
 # Keys files: DOSBox answers a read past the end of a redirected input with its last byte
-# again, so each file ends with the key that should answer any further wait.
+# again, so each file ends with the key that should answer any further wait. Not always: in
+# the first run after DOSBox starts, a read past the end may give 0, which the viewer takes for
+# the first half of a cursor key, and reads again. So the runs over thousands of wildcard
+# matches get a space for every key wait.
 KEY_FILES = {
     "KSP.TXT": SPACES,
+    "KMANY.TXT": b" " * 2100,
     "KESC.TXT": ESC + SPACES,
     "KESC2.TXT": b" " + ESC + SPACES,
     "KEXT.TXT": b"\x00H" + ESC + SPACES,
@@ -340,7 +344,7 @@ class Suite:
             up = "..\\" if folder else ""
             if folder:
                 lines.append(f"CD {folder}")
-            lines.append(f"{up}REDIR2.COM /K {up}M{i}.TXT {up}GIFVIEW.COM {arguments} < {up}KSP.TXT")
+            lines.append(f"{up}REDIR2.COM /K {up}M{i}.TXT {up}GIFVIEW.COM {arguments} < {up}KMANY.TXT")
             lines += [line.replace(LEVELS, up + LEVELS) for line in errorlevel_lines(i, "M")]
             lines.append(f"COPY K.TXT {up}W{i}.TXT > NUL")
             if folder:
