@@ -10,7 +10,7 @@
 #include "trace.h"
 #include "visible_text.h"
 #include "window_title.h"
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 #include "platform/host/model/model_view.h"
 #include "platform/host/monitor/display_window.h"
 #include "platform/host/monitor/monitor_view.h"
