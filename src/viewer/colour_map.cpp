@@ -43,9 +43,11 @@ struct Search {
     int32_t red, green, blue;
     uint32_t bestDistance;
     uint8_t best;
+    int16_t bestPlace;
 
-    // Looks at one entry; false once its green alone is too far for it or any beyond it.
-    bool consider(const ListedColour& e) {
+    // Looks at the entry at one place; false once its green alone is too far for it or any
+    // beyond it.
+    bool consider(const ListedColour& e, int16_t place) {
         int32_t dg = e.green - green, dr = e.red - red, db = e.blue - blue;
         uint32_t d = static_cast<uint32_t>(dg * dg);
         if (d > bestDistance) return false;
@@ -55,6 +57,7 @@ struct Search {
         if (d < bestDistance || (d == bestDistance && e.number < best)) {
             bestDistance = d;
             best = e.number;
+            bestPlace = place;
         }
         return true;
     }
@@ -74,14 +77,16 @@ void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
     ++list.count;
 }
 
-uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance) {
-    Search s = {colour[0], colour[1], colour[2], 0xFFFFFFFF, 0};
+uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess) {
+    Search s = {colour[0], colour[1], colour[2], 0xFFFFFFFF, 0, 0};
+    if (*guess >= 0 && *guess < list.count) s.consider(list.colours[*guess], *guess);
     int16_t start = firstAtLeast(list, colour[1]);
-    for (int16_t up = start; up < list.count && s.consider(list.colours[up]); ++up) {
+    for (int16_t up = start; up < list.count && s.consider(list.colours[up], up); ++up) {
     }
-    for (int16_t down = static_cast<int16_t>(start - 1); down >= 0 && s.consider(list.colours[down]); --down) {
+    for (int16_t down = static_cast<int16_t>(start - 1); down >= 0 && s.consider(list.colours[down], down); --down) {
     }
     *distance = s.bestDistance;
+    *guess = s.bestPlace;
     return s.best;
 }
 

@@ -33,8 +33,10 @@ void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf)
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour);
 // The listed entry nearest to `colour` (red, green, blue): the smallest sum of squared
 // differences, ties to the lowest number; its distance in `distance`. The list must not be
-// empty.
-uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance);
+// empty. `*guess` is a place in the list whose entry is likely near (the answer for the
+// colour before, as neighbouring entries of a table are often alike), which only speeds up the
+// search; the answer's place is left there.
+uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess);
 
 // Replaces each of `count` pixel indices by its map entry.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count);

@@ -1,4 +1,4 @@
-// A median cut over the entries of a colour table, each entry counting once: the pixels are not
+// Boxes cut over the entries of a colour table, each entry counting once: the pixels are not
 // seen before the palette has to be loaded.
 #include "colour_reduction.h"
 
@@ -115,43 +115,6 @@ void colourOfCell(uint8_t cell, uint8_t* colour) {
     for (int16_t c = 2; c >= 0; --c, cell = static_cast<uint8_t>(cell >> 2)) colour[c] = static_cast<uint8_t>((cell & 3) * egaStep);
 }
 
-uint32_t distanceOf(const uint8_t* a, const uint8_t* b) {
-    uint32_t d = 0;
-    for (int16_t c = 0; c < 3; ++c) {
-        int32_t e = static_cast<int32_t>(a[c]) - b[c];
-        d += static_cast<uint32_t>(e * e);
-    }
-    return d;
-}
-
-// A few rounds of moving each chosen colour to the mean of the table colours nearest to it,
-// which a cut at the median, blind to gaps between groups of colours, can leave astride them.
-void refineColours(const uint8_t* table, int16_t count, uint8_t* chosen, int16_t n) {
-    constexpr int16_t rounds = 4;
-    for (int16_t round = 0; round < rounds; ++round) {
-        uint32_t sums[mostReducedColours][3] = {};
-        uint16_t members[mostReducedColours] = {};
-        for (int16_t i = 0; i < count; ++i) {
-            const uint8_t* colour = table + i * 3;
-            int16_t best = 0;
-            uint32_t bestDistance = distanceOf(colour, chosen);
-            for (int16_t k = 1; k < n; ++k) {
-                uint32_t d = distanceOf(colour, chosen + k * 3);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = k;
-                }
-            }
-            ++members[best];
-            for (int16_t c = 0; c < 3; ++c) sums[best][c] += colour[c];
-        }
-        for (int16_t k = 0; k < n; ++k) {
-            if (members[k] == 0) continue;
-            for (int16_t c = 0; c < 3; ++c) chosen[k * 3 + c] = static_cast<uint8_t>((sums[k][c] + members[k] / 2) / members[k]);
-        }
-    }
-}
-
 // The EGA colours: those of the table itself when there are no more than `wanted`, in the
 // order the table first holds them; else the `n` chosen colours on the EGA's levels, one that
 // an earlier one has already taken giving way to the EGA colour that the most table entries
@@ -196,7 +159,6 @@ int16_t reduceColours(const uint8_t* table, int16_t count, int16_t wanted, bool 
     Box boxes[mostReducedColours];
     int16_t boxCount = cutBoxes(table, count, wanted, order, boxes);
     for (int16_t b = 0; b < boxCount; ++b) meanOf(table, order, boxes[b], chosen + b * 3);
-    refineColours(table, count, chosen, boxCount);
     if (egaLevels) return chooseEgaColours(table, count, wanted, chosen, boxCount);
     return boxCount;
 }

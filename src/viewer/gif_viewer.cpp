@@ -41,17 +41,6 @@ char* copyName(const char* name) {
     return copy;
 }
 
-// A file without any colour table shows its indices as a grey ramp.
-const uint8_t* greyRamp(int16_t colourCount) {
-    static uint8_t ramp[256 * 3];
-    int16_t last = colourCount > 1 ? colourCount - 1 : 1;
-    for (int16_t i = 0; i < colourCount; ++i) {
-        uint8_t level = static_cast<uint8_t>(i * 255 / last);
-        ramp[i * 3] = ramp[i * 3 + 1] = ramp[i * 3 + 2] = level;
-    }
-    return ramp;
-}
-
 const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
@@ -134,8 +123,9 @@ void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
 }
 
 // The first image's own colour table when it has one (encoders that give every image its own
-// table often write a placeholder global one), else the global table, else a grey ramp. The
-// first image's table is taken from giflib, which would free it at the next image descriptor.
+// table often write a placeholder global one), else the global table, else none, for which
+// the palette shows a grey ramp. The first image's table is taken from giflib, which would
+// free it at the next image descriptor.
 void GifViewer::keepPaletteColours(int16_t screenBits) {
     GifFreeMapObject(setUpTable);
     setUpTable = gif->Image.ColorMap;
@@ -148,7 +138,7 @@ void GifViewer::keepPaletteColours(int16_t screenBits) {
         paletteColours = coloursOf(gif->SColorMap);
     } else {
         paletteCount = colourCount;
-        paletteColours = greyRamp(colourCount);
+        paletteColours = nullptr;
     }
 }
 

@@ -22,6 +22,16 @@ int16_t screenEntries;
 uint8_t background;
 uint8_t heldEntries[entrySetBytes];
 
+// Colour `index` of the first table; without a table, of a grey ramp from black to white.
+void firstTableColour(int16_t index, uint8_t* colour) {
+    if (firstColours != nullptr) {
+        for (int16_t k = 0; k < 3; ++k) colour[k] = firstColours[index * 3 + k];
+        return;
+    }
+    int16_t last = firstCount > 1 ? static_cast<int16_t>(firstCount - 1) : 1;
+    colour[0] = colour[1] = colour[2] = static_cast<uint8_t>(static_cast<int32_t>(index) * 255 / last);
+}
+
 // The colour an entry shows, as the maps compare it: entry 0 black when the screen makes it
 // so; the first table's own colours while the palette holds them as they are; otherwise what
 // was loaded, widened from the adapter's 6 bits.
@@ -29,7 +39,7 @@ void colourOfEntry(uint8_t entry, uint8_t* colour) {
     if (entry == 0 && zeroBlack) {
         colour[0] = colour[1] = colour[2] = 0;
     } else if (!reduced && entry < firstCount) {
-        for (int16_t k = 0; k < 3; ++k) colour[k] = firstColours[entry * 3 + k];
+        firstTableColour(entry, colour);
     } else {
         paletteEntryColour(entry, colour);
     }
@@ -53,6 +63,7 @@ int16_t takeFreeEntry(int16_t* next) {
 
 struct MapWork {
     ColourList list;
+    int16_t guess;
     int16_t nextFree;
     bool stored;
 };
@@ -63,7 +74,7 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
     uint8_t best = 0;
     uint8_t shown[3];
     if (work.list.count > 0) {
-        best = nearestListed(work.list, colour, &distance);
+        best = nearestListed(work.list, colour, &distance, &work.guess);
         if (distance == 0) return best;
         colourOfEntry(best, shown);
         if (shownAlike(shown, colour)) return best;
@@ -78,15 +89,39 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
     return static_cast<uint8_t>(entry);
 }
 
-}  // namespace
+// The map for the colours of `table`, or of the first table when it is null.
+[[gnu::noinline]] bool mapColours(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
+    MapWork work;
+    listColours(work.list, heldEntries, colourOfEntry);
+    work.guess = 0;
+    work.nextFree = 0;
+    work.stored = false;
+    bool changes = false;
+    uint8_t colour[3];
+    for (int16_t i = 0; i < colourMapEntries; ++i) {
+        map[i] = static_cast<uint8_t>(i);
+        if (i >= count || i == transparent) continue;
+        if (table != nullptr) {
+            map[i] = entryFor(work, table + i * 3);
+        } else {
+            firstTableColour(i, colour);
+            map[i] = entryFor(work, colour);
+        }
+        changes = changes || map[i] != i;
+    }
+    if (work.stored) applyPalette();
+    return changes;
+}
 
-void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background) {
-    screenEntries = activeScreen.planar != 0 ? planarEntries : allEntries;
-    zeroBlack = entryZeroShownBlack();
-    firstColours = colours;
-    firstCount = count;
-    reduced = count > screenEntries;
-    ::background = static_cast<uint8_t>(background);
+// Loads the first table's `count` colours (a grey ramp when `colours` is null): as they are,
+// or reduced to colours chosen for them, which fill the first entries after a black entry 0
+// when the screen shows entry 0 black.
+void loadFirstTable(int16_t count, const uint8_t* colours) {
+    uint8_t ramp[allEntries * 3];
+    if (colours == nullptr) {
+        for (int16_t i = 0; i < count; ++i) firstTableColour(i, ramp + i * 3);
+        colours = ramp;
+    }
     if (!reduced) {
         loadPalette(count, colours);
         holdEntries(count);
@@ -98,9 +133,21 @@ void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background
                               chosen + first * 3);
     loadPalette(static_cast<int16_t>(first + n), chosen);
     holdEntries(static_cast<int16_t>(first + n));
-    if (background < count) {
+}
+
+}  // namespace
+
+void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background) {
+    screenEntries = activeScreen.planar != 0 ? planarEntries : allEntries;
+    zeroBlack = entryZeroShownBlack();
+    firstColours = colours;
+    firstCount = count > allEntries ? allEntries : count;
+    reduced = firstCount > screenEntries;
+    ::background = static_cast<uint8_t>(background);
+    loadFirstTable(firstCount, colours);
+    if (reduced && background < firstCount) {
         uint8_t map[colourMapEntries];
-        mapImageColours(map, nullptr, 0, noTransparentIndex);
+        mapColours(map, nullptr, firstCount, noTransparentIndex);
         ::background = map[background];
     }
 }
@@ -110,18 +157,7 @@ uint8_t backgroundEntry() { return background; }
 bool mapImageColours(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
     if (table == nullptr) {
         if (!reduced) return false;
-        table = firstColours;
         count = firstCount;
     }
-    MapWork work;
-    listColours(work.list, heldEntries, colourOfEntry);
-    work.nextFree = 0;
-    work.stored = false;
-    bool changes = false;
-    for (int16_t i = 0; i < colourMapEntries; ++i) {
-        map[i] = i < count && i != transparent ? entryFor(work, table + i * 3) : static_cast<uint8_t>(i);
-        changes = changes || map[i] != i;
-    }
-    if (work.stored) applyPalette();
-    return changes;
+    return mapColours(map, table, count, transparent);
 }

@@ -8,8 +8,9 @@
 constexpr int16_t noTransparentIndex = -1;
 
 // Loads the palette from the file's first colour table, `count` colours of 8-bit red, green,
-// blue, which must stay readable until the file is shown: as it is when the screen holds
-// that many entries; on a 16-colour screen that holds fewer, 16 colours chosen to stand for
+// blue, which must stay readable until the file is shown (null for a file without a table:
+// a grey ramp of `count` steps from black to white): as it is when the screen holds that many
+// entries; on a 16-colour screen that holds fewer, 16 colours chosen to stand for
 // them (entry 0 black when the screen shows it black). `background` is the file's background
 // index.
 void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background);
