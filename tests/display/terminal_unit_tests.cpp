@@ -438,7 +438,9 @@ TEST(TerminalImages, KittyImagesCoverWholeCells) {
     EXPECT_EQ(image.place.width, 80);
     EXPECT_EQ(image.place.height, 30);
     EXPECT_EQ(image.bytes.find("\x1b_G"), 0u);
-    EXPECT_NE(image.bytes.find("s=640,v=480,c=80,r=30"), std::string::npos);
+    EXPECT_NE(image.bytes.find("f=24,o=z,s=640,v=480,c=80,r=30"), std::string::npos);
+    // RGB pixels through zlib: a picture of four colours in far fewer bytes than its 921,600.
+    EXPECT_LT(image.bytes.size(), 20000u);
     chafa().term_info_unref(sequences);
 }
 
