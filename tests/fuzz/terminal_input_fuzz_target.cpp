@@ -19,7 +19,7 @@
 
 namespace {
 
-const uint8_t extendedScanCodes[] = {PcScan::home, PcScan::up, PcScan::pageUp, PcScan::left, PcScan::right,
+const uint8_t extendedScanCodes[] = {PcScan::ctrl2, PcScan::home, PcScan::up, PcScan::pageUp, PcScan::left, PcScan::right,
                                      PcScan::end, PcScan::down, PcScan::pageDown, PcScan::insert, PcScan::del};
 
 [[noreturn]] void fail(const std::string& what) {
