@@ -225,7 +225,8 @@ class Suite:
                             "core=dynamic\ncycles=fixed 250000", os.path.join(self.work, "captures"), extra)
 
     def dosbox(self, config, env_extra):
-        env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
+        # No sound: SDL's PulseAudio client would leave its runtime folder in the temporary folder.
+        env = dict(os.environ, HOME=os.path.join(self.work, "home"), SDL_AUDIODRIVER="dummy", **env_extra)
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             return subprocess.Popen(["dosbox", "-conf", config], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
