@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the project twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer),
-# runs every test in both, then the DOS build's tests in DOSBox where it was built. When the
+# runs every test in both, then the DOS build's tests in DOSBox, and in DOSBox-X (node and
+# headless Chromium), where it was built. When the
 # DOS build was left out it says why; with GIFVIEW_REQUIRE_DOS_SUITE=1 (as CI sets it) that
 # fails the run.
 set -eu
@@ -18,6 +19,7 @@ cmake --build build-sanitize -j "$jobs"
 dos_left_out=""
 if [ -f build/dos/GIFVIEW.COM ]; then
   tests/dos/run.sh build
+  tests/dosx/run.sh build
 else
   dos_left_out=$(sed -n 's/^GIFVIEW_DOS_LEFT_OUT:INTERNAL=//p' build/CMakeCache.txt)
   [ -n "$dos_left_out" ] || dos_left_out="build/dos/GIFVIEW.COM was not made"

@@ -9,8 +9,8 @@
 //
 // The program under test announces each key wait with a flag file W0001.FLG, W0002.FLG, ...
 // (REDIR2 /W). At each one the screen is written as OUT/NNNN.ppm, once two screenshots in a
-// row agree, and a space is pressed. The session's end is the flag file END.FLG, written by the
-// batch file after the program. What happened goes to OUT/session.json: `started` (false
+// row agree, and a space is pressed. The batch file echoes RUN_MARK before the program and
+// END_MARK after it. What happened goes to OUT/session.json: `started` (false
 // when the emulator ended or gave no frame at once: the known WebAssembly start fault),
 // `captured`, `ended`, and the log lines.
 "use strict";
@@ -21,6 +21,9 @@ const job = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const KEY_SPACE = 32;
 const START_LIMIT_MS = 20000;
 const POLL_MS = 50;
+// The lines the batch file echoes before and after the program under test.
+const RUN_MARK = "GIFVIEW-TEST-RUN";
+const END_MARK = "GIFVIEW-TEST-END";
 
 // The emulator's screenshot() builds an ImageData, which node lacks.
 globalThis.ImageData = class {
@@ -50,6 +53,22 @@ function sameImage(a, b) {
                        Buffer.from(b.data.buffer, b.data.byteOffset, b.data.byteLength)) === 0;
 }
 
+// The WebAssembly functions on a stack, by name: " in A <- B <- C".
+function wasmStack(stack) {
+    let names = new Map();
+    try {
+        for (const line of fs.readFileSync(path.join(job.dist, "wdosbox-x.js.symbols"), "latin1").split("\n")) {
+            const colon = line.indexOf(":");
+            names.set(line.slice(0, colon), line.slice(colon + 1).replace(/\(.*$/, ""));
+        }
+    } catch (e) {
+        names = new Map();
+    }
+    const called = [...stack.matchAll(/wasm-function\[(\d+)\]/g)].slice(0, 5)
+        .map((m) => names.get(m[1]) || `function ${m[1]}`);
+    return called.length ? " in " + called.join(" <- ") : "";
+}
+
 // The names of drive C:'s top folder, upper case.
 async function driveNames(ci) {
     const tree = await ci.fsTree();
@@ -69,11 +88,21 @@ async function main() {
     emulators.pathPrefix = job.dist + "/";
     const session = { started: false, captured: 0, ended: false, log: [] };
     const messages = [];
+    const marks = new Set();
     const report = () => {
         fs.writeFileSync(path.join(job.out, "session.json"), JSON.stringify(session, null, 1));
         fs.writeFileSync(path.join(job.out, "messages.log"), messages.join("\n") + "\n");
     };
     const deadline = Date.now() + job.limit * 1000;
+    // A fault of the WebAssembly build ends node here; the report names the build's
+    // functions on the stack (from the package's .symbols file) as evidence.
+    process.on("uncaughtException", (e) => {
+        const step = marks.has(END_MARK) ? "after the program" : marks.has(RUN_MARK) ? "while the program ran"
+            : "before the program";
+        session.crashed = `${e.name}: ${e.message}` + wasmStack(String(e.stack)) + `, ${step}`;
+        report();
+        process.exit(4);
+    });
     const init = [{ dosboxConf: job.conf, jsdosConf: { version: "8" } }];
     for (const [name, file] of Object.entries(job.files)) {
         init.push({ path: name, contents: new Uint8Array(fs.readFileSync(file)) });
@@ -82,7 +111,7 @@ async function main() {
     let exited = false;
     let frames = 0;
     try {
-        ci = await emulators.dosboxXNode(init);
+        ci = await (job.backend === "dosbox" ? emulators.dosboxNode(init) : emulators.dosboxXNode(init));
     } catch (e) {
         session.log.push(`the emulator did not start: ${e}`);
         report();
@@ -91,7 +120,12 @@ async function main() {
     ci.events().onMessage((type, ...args) => { if (messages.length < 500) messages.push(`${type} ${args.join(" ")}`); });
     ci.events().onExit(() => { exited = true; });
     ci.events().onFrame(() => { frames += 1; });
-    ci.events().onStdout((m) => { if (session.log.length < 200) session.log.push(m.replace(/\x1b\[[0-9;]*m/g, "").trim()); });
+    ci.events().onStdout((m) => {
+        for (const line of m.replace(/\x1b\[[0-9;]*m/g, "").split(/\r?\n/).map((l) => l.trim())) {
+            if (line === RUN_MARK || line === END_MARK) marks.add(line);
+            if (session.log.length < 100) session.log.push(line);
+        }
+    });
     const startBy = Date.now() + START_LIMIT_MS;
     while (frames === 0 && !exited && Date.now() < startBy) {
         await sleep(POLL_MS);
@@ -103,18 +137,29 @@ async function main() {
         return 3;
     }
     session.started = true;
-    let names = new Set();
-    const seen = async (flag) => {
-        names = await driveNames(ci);
-        return names.has(flag);
+    // Drive C: is looked at (fsTree) only while the program under test runs: a look while
+    // DOS closes a file can crash this WebAssembly build (DOS_CloseFile through a null
+    // function pointer), so the batch file's own steps are told by lines it echoes.
+    const said = (marker) => marks.has(marker);
+    const until = async (done) => {
+        while (!done() && !exited && Date.now() < deadline) {
+            await sleep(POLL_MS);
+        }
+        return done();
     };
-    for (let k = 1; k <= job.waits; k++) {
+    if (!(await until(() => said(RUN_MARK)))) {
+        session.log.push(`the program was never started: ${exited ? "the emulator ended" : "time limit"}`);
+    }
+    let names = new Set();
+    for (let k = 1; k <= job.waits && said(RUN_MARK); k++) {
         const flag = `W${String(k).padStart(4, "0")}.FLG`;
-        while (!(await seen(flag)) && !names.has("END.FLG") && !exited && Date.now() < deadline) {
+        while (!said(END_MARK) && !exited && Date.now() < deadline) {
+            names = await driveNames(ci);
+            if (names.has(flag)) break;
             await sleep(POLL_MS);
         }
         if (!names.has(flag)) {
-            session.log.push(`no key wait ${k}: ${names.has("END.FLG") ? "the run ended" : exited ? "the emulator ended" : "time limit"}`);
+            session.log.push(`no key wait ${k}: ${said(END_MARK) ? "the run ended" : exited ? "the emulator ended" : "time limit"}`);
             break;
         }
         let before = null;
@@ -130,14 +175,15 @@ async function main() {
     }
     // Spaces until the batch file ends, as the program may wait once more than captured.
     let lastPress = Date.now();
-    while (!(await seen("END.FLG")) && !exited && Date.now() < deadline) {
+    while (said(RUN_MARK) && !said(END_MARK) && !exited && Date.now() < deadline) {
         await sleep(POLL_MS);
         if (Date.now() - lastPress > 1000) {
             ci.simulateKeyPress(KEY_SPACE);
             lastPress = Date.now();
         }
     }
-    session.ended = names.has("END.FLG");
+    names = await driveNames(ci);
+    session.ended = said(END_MARK);
     for (const name of job.results || []) {
         if (names.has(name.toUpperCase())) {
             try {

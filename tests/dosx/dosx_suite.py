@@ -5,8 +5,8 @@ in node by dosbox_x.js), on the cards and BIOSes DOSBox 0.74 lacks.
 Each case is one DOSBox-X session: VBECARD.COM writes the card's profile, then REDIR2 /W runs
 GIFVIEW.COM on a few pictures, and the screen is captured at each key wait. The Linux program
 then shows the same pictures on the model under that profile; every capture must equal its
-snapshot, pixel for pixel. Where VBECARD.COM was not built, the case's own profile from
-profiles/ stands in, and the output says so.
+snapshot, pixel for pixel. Where VBECARD.COM was not built, the case's own profile stands in
+(a built-in one, or VBECARD's report of that card kept in profiles/), and the output says so.
 
 A session that fails at once (the emulator ends, or gives no frame, at start: a known fault of
 the WebAssembly build) is tried again, at most twice, and the output says so. A difference
@@ -57,14 +57,14 @@ c:
 # shows.
 CASES = [
     # DOSBox-X's own S3 BIOS and its mode numbers: 13h, 640x480, 800x600 and 16 colours.
-    ("s3", "svga_s3", "", "", "P320.GIF P101.GIF P103.GIF P16A.GIF P16B.GIF", "svga"),
+    ("s3", "svga_s3", "", "", "P320.GIF P101.GIF P103.GIF P16A.GIF P16B.GIF", "dosbox-x-s3.pro"),
     # A VBE 1.0 BIOS gives no resolution in its ModeInfoBlocks: every VESA mode is passed over
     # for the VGA's own modes.
-    ("vbe-1.0", "vesa_oldvbe10", "", "", "P320.GIF P101.GIF P16B.GIF", "svga"),
-    ("vbe-1.2", "vesa_oldvbe", "", "", "P320.GIF P101.GIF P103.GIF P16B.GIF", "svga"),
+    ("vbe-1.0", "vesa_oldvbe10", "", "", "P320.GIF P101.GIF P16B.GIF", "dosbox-x-vbe10.pro"),
+    ("vbe-1.2", "vesa_oldvbe", "", "", "P320.GIF P101.GIF P103.GIF P16B.GIF", "dosbox-x-vbe12.pro"),
     # Windows that move in 4 KB and 16 KB steps.
-    ("granularity-4k", "svga_s3", "", "vbe window granularity=4", "P101.GIF P103.GIF", "svga"),
-    ("granularity-16k", "svga_s3", "", "vbe window granularity=16", "P101.GIF P103.GIF", "svga"),
+    ("granularity-4k", "svga_s3", "", "vbe window granularity=4", "P101.GIF P103.GIF", "dosbox-x-gran4.pro"),
+    ("granularity-16k", "svga_s3", "", "vbe window granularity=16", "P101.GIF P103.GIF", "dosbox-x-gran16.pro"),
     ("et4000", "svga_et4000", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF", "vga"),
     ("paradise", "svga_paradise", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF", "vga"),
     ("ega", "ega", "", "", "P320.GIF P16A.GIF P16B.GIF", "ega"),
@@ -101,7 +101,9 @@ class Suite:
 
     # --- one DOSBox-X session -------------------------------------------------------------
     def session(self, name, machine, dosbox, video, arguments):
-        """Runs the case's session; gives (its report, its output folder, starts tried)."""
+        """Runs the case's session; gives its report, its output folder, the starts tried, and
+        the emulator's crashes on the way. A session is tried again, twice at most, when it
+        fails at start or the emulator crashes."""
         folder = os.path.join(self.work, name)
         files = {n: os.path.join(self.drive, n) for n in ("GIFVIEW.COM", "REDIR2.COM")}
         pictures = [a for a in arguments.split() if not a.startswith("-")]
@@ -115,11 +117,12 @@ class Suite:
             files["VGABIOS.BIN"] = SEABIOS_ROM
         command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
         assert len(command) <= 126, "longer than a DOS command line"
-        commands += [command, "ECHO end> END.FLG"]
+        commands += ["ECHO GIFVIEW-TEST-RUN", command, "ECHO GIFVIEW-TEST-END"]
         job = {"dist": self.dist, "files": files, "waits": len(pictures), "out": folder,
                "results": ["CARD.PRO", "ERR.TXT"], "limit": SESSION_LIMIT_S,
                "conf": BASE_CONF.format(machine=machine, dosbox=dosbox, video=video,
                                         commands="\n".join(commands))}
+        crashes = []
         for tries in range(1, START_TRIES + 1):
             shutil.rmtree(folder, ignore_errors=True)
             os.makedirs(folder)
@@ -131,9 +134,11 @@ class Suite:
                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                       timeout=SESSION_LIMIT_S + 60)
             report = read_report(folder)
-            if report.get("started") or proc.returncode not in (0, 3):
+            if report.get("crashed"):
+                crashes.append(report["crashed"])
+            elif report.get("started") or proc.returncode not in (0, 3):
                 break
-        return report, folder, tries
+        return report, folder, tries, crashes
 
     # --- the Linux model's snapshots ------------------------------------------------------
     def linux_snapshots(self, profile, arguments, folder, count):
@@ -148,13 +153,13 @@ class Suite:
     def run_case(self, case):
         name, machine, dosbox, video, arguments, stand_in = case
         started = time.monotonic()
-        report, folder, tries = self.session(name, machine, dosbox, video, arguments)
-        lines = []
+        report, folder, tries, crashes = self.session(name, machine, dosbox, video, arguments)
+        lines = [f"EMULATOR FAULT {name}: DOSBox-X crashed: {c}" for c in crashes]
         if tries > 1:
-            lines.append(f"NOTE {name}: DOSBox-X failed at start; tried {tries} times")
+            lines.append(f"NOTE {name}: DOSBox-X failed at start or crashed; tried {tries} times")
         pictures = [a for a in arguments.split() if not a.startswith("-")]
-        if not report.get("started"):
-            lines.append(f"FAIL {name}: DOSBox-X did not start in {tries} tries: {log_tail(report, folder)}")
+        if not report.get("started") or report.get("crashed"):
+            lines.append(f"FAIL {name}: DOSBox-X did not run the case in {tries} tries: {log_tail(report, folder)}")
             return name, lines, len(pictures), 0, time.monotonic() - started
         card = os.path.join(folder, "CARD.PRO")
         if os.path.exists(self.vbecard):
@@ -215,8 +220,9 @@ def read_text(path):
 def log_tail(report, folder):
     """The last lines the session wrote, for a failure's message."""
     said = [line for line in report.get("log", []) if line][-3:]
-    node = read_text(os.path.join(folder, "node.log")).strip().splitlines()[-3:]
-    return " | ".join(said + node)[-600:] or "nothing"
+    node = [line[:200] for line in read_text(os.path.join(folder, "node.log")).splitlines()
+            if "Error" in line or line.startswith("    at ")][:4]
+    return " | ".join(said + node)[-800:] or "nothing"
 
 
 def compare(dos, linux):
