@@ -5,8 +5,7 @@ in node by dosbox_x.js), on the cards and BIOSes DOSBox 0.74 lacks.
 Each case is one DOSBox-X session: VBECARD.COM writes the card's profile, then REDIR2 /W runs
 GIFVIEW.COM on a few pictures, and the screen is captured at each key wait. The Linux program
 then shows the same pictures on the model under that profile; every capture must equal its
-snapshot, pixel for pixel. Where VBECARD.COM was not built, the case's own profile stands in
-(a built-in one, or VBECARD's report of that card kept in profiles/), and the output says so.
+snapshot, pixel for pixel.
 
 A session that fails at once (the emulator ends, or gives no frame, at start: a known fault of
 the WebAssembly build) is tried again, at most twice, and the output says so. A difference
@@ -52,26 +51,28 @@ c:
 {commands}
 """
 
-# Case, machine, extra [dosbox] lines, extra [video] lines, pictures (with options first),
-# and the profile that stands in where VBECARD.COM is missing. The comment says what the case
-# shows.
+# Case, machine, extra [dosbox] lines, extra [video] lines, and pictures (with options
+# first). The comment says what the case shows.
 CASES = [
     # DOSBox-X's own S3 BIOS and its mode numbers: 13h, 640x480, 800x600 and 16 colours.
-    ("s3", "svga_s3", "", "", "P320.GIF P101.GIF P103.GIF P16A.GIF P16B.GIF", "dosbox-x-s3.pro"),
+    ("s3", "svga_s3", "", "", "P320.GIF P101.GIF P103.GIF P16A.GIF P16B.GIF"),
     # A VBE 1.0 BIOS gives no resolution in its ModeInfoBlocks: every VESA mode is passed over
     # for the VGA's own modes.
-    ("vbe-1.0", "vesa_oldvbe10", "", "", "P320.GIF P101.GIF P16B.GIF", "dosbox-x-vbe10.pro"),
-    ("vbe-1.2", "vesa_oldvbe", "", "", "P320.GIF P101.GIF P103.GIF P16B.GIF", "dosbox-x-vbe12.pro"),
+    ("vbe-1.0", "vesa_oldvbe10", "", "", "P320.GIF P101.GIF P16B.GIF"),
+    ("vbe-1.2", "vesa_oldvbe", "", "", "P320.GIF P101.GIF P103.GIF P16B.GIF"),
     # Windows that move in 4 KB and 16 KB steps.
-    ("granularity-4k", "svga_s3", "", "vbe window granularity=4", "P101.GIF P103.GIF", "dosbox-x-gran4.pro"),
-    ("granularity-16k", "svga_s3", "", "vbe window granularity=16", "P101.GIF P103.GIF", "dosbox-x-gran16.pro"),
-    ("et4000", "svga_et4000", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF", "vga"),
-    ("paradise", "svga_paradise", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF", "vga"),
-    ("ega", "ega", "", "", "P320.GIF P16A.GIF P16B.GIF", "ega"),
+    ("granularity-4k", "svga_s3", "", "vbe window granularity=4", "P101.GIF P103.GIF"),
+    ("granularity-16k", "svga_s3", "", "vbe window granularity=16", "P101.GIF P103.GIF"),
+    ("et4000", "svga_et4000", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF"),
+    ("paradise", "svga_paradise", "", "", "P320.GIF P16A.GIF P16B.GIF P103.GIF"),
+    ("ega", "ega", "", "", "P320.GIF P16A.GIF P16B.GIF"),
     # Debian's SeaBIOS VGA ROM in place of DOSBox-X's own BIOS: 13h, 10h and 12h.
     ("seabios", "svga_s3", "", "vga bios use rom image=true\nvga bios rom image=VGABIOS.BIN",
-     "P320.GIF P16A.GIF P16B.GIF", "vga"),
+     "P320.GIF P16A.GIF P16B.GIF"),
 ]
+
+# The cases whose BIOS no VESA mode of the viewer's may be taken from.
+NO_VESA_MODE = {"vbe-1.0"}
 
 # Differences that are DOSBox-X's own fault, not the viewer's: (case, picture) -> what is wrong
 # in the emulator. They are reported with their evidence and fail no test.
@@ -90,6 +91,9 @@ class Suite:
         self.work = os.path.join(self.build, "dosx-tests")
         self.drive = os.path.join(self.work, "c")
         self.vbecard = os.path.join(self.build, "dos", "VBECARD.COM")
+        for name in ("GIFVIEW.COM", "REDIR2.COM", "VBECARD.COM"):
+            if not os.path.exists(os.path.join(self.build, "dos", name)):
+                sys.exit(f"dosx_suite.py: {self.build}/dos/{name} is missing; build first")
         self.results = []
 
     def prepare(self):
@@ -109,10 +113,8 @@ class Suite:
         pictures = [a for a in arguments.split() if not a.startswith("-")]
         for picture in pictures:
             files[picture] = os.path.join(self.drive, picture)
-        commands = []
-        if os.path.exists(self.vbecard):
-            files["VBECARD.COM"] = self.vbecard
-            commands.append("VBECARD.COM > CARD.PRO")
+        files["VBECARD.COM"] = self.vbecard
+        commands = ["VBECARD.COM > CARD.PRO"]
         if "VGABIOS.BIN" in video:
             files["VGABIOS.BIN"] = SEABIOS_ROM
         command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
@@ -144,14 +146,15 @@ class Suite:
     def linux_snapshots(self, profile, arguments, folder, count):
         os.makedirs(folder)
         env = dict(os.environ, GIFVIEW_ADAPTER=profile, GIFVIEW_SNAPSHOTS=folder,
-                   GIFVIEW_KEYS=",".join(["space"] * count), GIFVIEW_DISPLAY="none")
+                   GIFVIEW_KEYS=",".join(["space"] * count), GIFVIEW_DISPLAY="none",
+                   GIFVIEW_TRACE=os.path.join(folder, "trace.txt"))
         run = subprocess.run([os.path.join(self.build, "gifview")] + arguments.split(), cwd=self.drive,
                              env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                              timeout=SESSION_LIMIT_S)
-        return run.stderr.strip()
+        return run.stderr.strip(), read_text(os.path.join(folder, "trace.txt")).splitlines()
 
     def run_case(self, case):
-        name, machine, dosbox, video, arguments, stand_in = case
+        name, machine, dosbox, video, arguments = case
         started = time.monotonic()
         report, folder, tries, crashes = self.session(name, machine, dosbox, video, arguments)
         lines = [f"EMULATOR FAULT {name}: DOSBox-X crashed: {c}" for c in crashes]
@@ -161,21 +164,23 @@ class Suite:
         if not report.get("started") or report.get("crashed"):
             lines.append(f"FAIL {name}: DOSBox-X did not run the case in {tries} tries: {log_tail(report, folder)}")
             return name, lines, len(pictures), 0, time.monotonic() - started
-        card = os.path.join(folder, "CARD.PRO")
-        if os.path.exists(self.vbecard):
-            profile = card
-            if not os.path.exists(card):
-                lines.append(f"FAIL {name} profile: VBECARD.COM wrote no CARD.PRO: {log_tail(report, folder)}")
-                return name, lines, len(pictures) + 1, 0, time.monotonic() - started
-        else:
-            profile = stand_in if "." not in stand_in else os.path.join(HERE, "profiles", stand_in)
-            lines.append(f"NOTE {name}: VBECARD.COM was not built; the profile {stand_in} stands in")
+        profile = os.path.join(folder, "CARD.PRO")
+        if not os.path.exists(profile):
+            lines.append(f"FAIL {name} profile: VBECARD.COM wrote no CARD.PRO: {log_tail(report, folder)}")
+            return name, lines, len(pictures) + 1, 0, time.monotonic() - started
         linux = os.path.join(folder, "linux")
-        complaint = self.linux_snapshots(profile, arguments, linux, len(pictures))
+        complaint, trace = self.linux_snapshots(profile, arguments, linux, len(pictures))
+        # The mode at each key wait ("wait K MODE"), and the VESA modes set.
+        modes = {int(t.split()[1]): t.split()[2] for t in trace if t.startswith("wait ")}
+        vesa = [t.split()[1] for t in trace if t.startswith("vesamode ")]
         failed = passed = 0
         if complaint:
             lines.append(f"FAIL {name} profile: the Linux program refused it: {complaint[:300]}")
             failed += 1
+        if name in NO_VESA_MODE:
+            lines.append(f"FAIL {name}: VESA modes {' '.join(vesa)} were set" if vesa else
+                         f"PASS {name}: every VESA mode passed over")
+            failed, passed = failed + bool(vesa), passed + (not vesa)
         errors = read_text(os.path.join(folder, "ERR.TXT"))
         if errors:
             lines.append(f"FAIL {name}: GIFVIEW.COM said {errors!r:.300}")
@@ -189,7 +194,7 @@ class Suite:
                 problem = "the Linux program wrote no snapshot"
             else:
                 problem = compare(Image.open(got).convert("RGB"), Image.open(expected).convert("RGB"))
-            title = f"{name} {picture} ({machine})"
+            title = f"{name} {picture} ({machine}, mode {modes.get(k, 'unknown')})"
             fault = EMULATOR_FAULTS.get((name, picture))
             if problem and fault:
                 lines.append(f"EMULATOR FAULT {title}: {fault}; evidence: {problem}")
