@@ -10,7 +10,8 @@
 // The program under test announces each key wait with a flag file W0001.FLG, W0002.FLG, ...
 // (REDIR2 /W). At each one the screen is written as OUT/NNNN.ppm, once two screenshots in a
 // row agree, and a space is pressed. The batch file echoes RUN_MARK before the program and
-// END_MARK after it. What happened goes to OUT/session.json: `started` (false
+// END_MARK after it. What it writes to the console after PROFILE_MARK and before RUN_MARK
+// (VBECARD's profile) goes to OUT/CARD.PRO, without the shell's prompts. What happened goes to OUT/session.json: `started` (false
 // when the emulator ended or gave no frame at once: the known WebAssembly start fault),
 // `captured`, `ended`, and the log lines.
 "use strict";
@@ -22,6 +23,7 @@ const KEY_SPACE = 32;
 const START_LIMIT_MS = 20000;
 const POLL_MS = 50;
 // The lines the batch file echoes before and after the program under test.
+const PROFILE_MARK = "GIFVIEW-TEST-PROFILE";
 const RUN_MARK = "GIFVIEW-TEST-RUN";
 const END_MARK = "GIFVIEW-TEST-END";
 
@@ -89,6 +91,7 @@ async function main() {
     const session = { started: false, captured: 0, ended: false, log: [] };
     const messages = [];
     const marks = new Set();
+    const profile = [];
     const report = () => {
         fs.writeFileSync(path.join(job.out, "session.json"), JSON.stringify(session, null, 1));
         fs.writeFileSync(path.join(job.out, "messages.log"), messages.join("\n") + "\n");
@@ -121,8 +124,13 @@ async function main() {
     ci.events().onExit(() => { exited = true; });
     ci.events().onFrame(() => { frames += 1; });
     ci.events().onStdout((m) => {
-        for (const line of m.replace(/\x1b\[[0-9;]*m/g, "").split(/\r?\n/).map((l) => l.trim())) {
-            if (line === RUN_MARK || line === END_MARK) marks.add(line);
+        for (const raw of m.replace(/\x1b\[[0-9;]*m/g, "").split(/\r?\n/)) {
+            const line = raw.trim();
+            if (line === PROFILE_MARK || line === RUN_MARK || line === END_MARK) {
+                marks.add(line);
+            } else if (marks.has(PROFILE_MARK) && !marks.has(RUN_MARK) && line && !line.startsWith("C:\\>")) {
+                profile.push(raw);
+            }
             if (session.log.length < 100) session.log.push(line);
         }
     });
@@ -184,6 +192,9 @@ async function main() {
     }
     names = await driveNames(ci);
     session.ended = said(END_MARK);
+    if (profile.length) {
+        fs.writeFileSync(path.join(job.out, "CARD.PRO"), profile.join("\r\n") + "\r\n", "latin1");
+    }
     for (const name of job.results || []) {
         if (names.has(name.toUpperCase())) {
             try {

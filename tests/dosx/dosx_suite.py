@@ -114,14 +114,17 @@ class Suite:
         for picture in pictures:
             files[picture] = os.path.join(self.drive, picture)
         files["VBECARD.COM"] = self.vbecard
-        commands = ["VBECARD.COM > CARD.PRO"]
+        # The profile is taken from the console: a program that ends with a file it wrote still
+        # open (VBECARD > CARD.PRO) now and then crashes this emulator, in DOS_CloseFile
+        # through a null function pointer.
+        commands = ["ECHO GIFVIEW-TEST-PROFILE", "VBECARD.COM"]
         if "VGABIOS.BIN" in video:
             files["VGABIOS.BIN"] = SEABIOS_ROM
         command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
         assert len(command) <= 126, "longer than a DOS command line"
         commands += ["ECHO GIFVIEW-TEST-RUN", command, "ECHO GIFVIEW-TEST-END"]
         job = {"dist": self.dist, "files": files, "waits": len(pictures), "out": folder,
-               "results": ["CARD.PRO", "ERR.TXT"], "limit": SESSION_LIMIT_S,
+               "results": ["ERR.TXT"], "limit": SESSION_LIMIT_S,
                "conf": BASE_CONF.format(machine=machine, dosbox=dosbox, video=video,
                                         commands="\n".join(commands))}
         crashes = []

@@ -25,7 +25,7 @@ if ! command -v node >/dev/null 2>&1; then
     exit $status
 fi
 if [ ! -f "$dist/wdosbox-x.wasm" ]; then
-    skipped "DOSBox-X suite" "the npm package emulators is not in third_party/npm (tools/bootstrap.sh installs it)"
+    skipped "DOSBox-X suite" "the npm package emulators is not in $dist (tools/bootstrap.sh installs it)"
     skipped "web page test" "the npm package emulators is missing"
     exit $status
 fi
