@@ -102,9 +102,10 @@ class Browser:
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         self.log = open(os.path.join(profile, "..", "chromium.log"), "wb")
+        # Chromium's singleton socket goes into TMPDIR: the scratch folder, removed after.
         self.proc = subprocess.Popen([chromium] + flags + ["about:blank"], preexec_fn=descriptors,
                                      pass_fds=(3, 4), stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=self.log)
+                                     stderr=self.log, env=dict(os.environ, TMPDIR=os.path.dirname(profile)))
         os.close(to_chromium_r)
         os.close(from_chromium_w)
         self.next_id = 0
@@ -288,6 +289,8 @@ class PageTest:
         self.check(f"run again shows {picture} again", problem)
 
     def run(self):
+        for picture in ("P320.GIF", "P16B.GIF", "P103.GIF"):
+            self.snapshot(picture)
         started = time.monotonic()
         self.navigate("?gif=P320.GIF")
         problem, seconds = self.await_picture("P320.GIF")
