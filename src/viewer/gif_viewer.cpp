@@ -61,6 +61,7 @@ GifViewer::GifViewer(const char* name)
     }
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source);
+    releaseScreenPalette();
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     platformCloseFile(source.handle);
