@@ -437,11 +437,12 @@ class Suite:
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_S)
 
-    def run_screenshots(self, display):
+    def run_screenshots(self, display, runs=SCREENSHOT_RUNS, program="GIFVIEW.COM"):
+        """Each run (name, machine, profile, arguments) of `program`, a path on drive C:."""
         mapper = os.path.join(self.work, "keys.map")
         with open(mapper, "w") as f:
             f.write('hand_scrshot "key 293"\nkey_space "key 32"\n')
-        for name, machine, profile, arguments in SCREENSHOT_RUNS:
+        for name, machine, profile, arguments in runs:
             pictures = [a for a in arguments.split() if not a.startswith("-")]
             linux = os.path.join(self.work, f"linux-{name}")
             self.linux_snapshots(profile, arguments, linux, len(pictures))
@@ -457,7 +458,7 @@ class Suite:
             # run is tried once more.
             for _ in range(2):
                 captures = self.dosbox_captures(machine, arguments, len(pictures), mapper,
-                                                display, sizes_for)
+                                                display, sizes_for, program)
                 if captures.get(1) != "no DOSBox window":
                     break
             for k, picture in enumerate(pictures, start=1):
@@ -485,7 +486,8 @@ class Suite:
             xdotool(display, "key", "--window", window, "space")
         return done()
 
-    def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for):
+    def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for,
+                        program="GIFVIEW.COM"):
         """Runs one DOSBox session; gives {key wait: RGB image, or the reason there is none}.
         sizes_for(k) gives the capture sizes that key wait k may show."""
         capture_dir = os.path.join(self.work, "captures")
@@ -494,7 +496,7 @@ class Suite:
         for f in os.listdir(self.drive):
             if f.endswith(".FLG"):
                 os.remove(os.path.join(self.drive, f))
-        command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
+        command = f"REDIR2.COM /W ERR.TXT {program} {arguments}"
         assert len(command) <= 126, "longer than a DOS command line"
         config = self.config(machine, command, extra=f"mapperfile={mapper}")
         proc = self.dosbox(config, {"DISPLAY": display})

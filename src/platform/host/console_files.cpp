@@ -8,7 +8,7 @@
 
 #include "display_pacing.h"
 #include "file_reader.h"
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 #include "platform/host/model/text_screen.h"
 #include "run_end.h"
 #include "trace.h"

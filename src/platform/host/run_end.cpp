@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "display_pacing.h"
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 #include "platform/video_bios.h"
 
 namespace {
