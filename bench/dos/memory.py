@@ -6,7 +6,7 @@ a missing file. A coarse sweep in steps of 256 bytes, then each change of outcom
 the paragraph. Not a test: it prints the least free memory with which
 
   - DOS loads the program (below it: DOS's own refusal);
-  - the program starts (below it: "Not enough memory", status 1);
+  - the program starts (below it: "Not enough memory", status 1), and tries every name;
   - each picture is shown (below it: "Not enough memory for NAME", the run going on).
 
 Usage: bench/dos/memory.py [BUILD_FOLDER] (default build; GIFVIEW.COM and REDIR2.COM built)."""
@@ -75,7 +75,9 @@ def main():
     print(f"GIFVIEW.COM: {os.path.getsize(os.path.join(suite.drive, 'GIFVIEW.COM'))} bytes")
     loads = next((a for a in amounts if seen[a] != ("not loaded",)), None)
     start = next((a for a in amounts if seen[a] not in (("refused",), ("not loaded",))), None)
-    report = [("DOS loads it", loads), ("starts", start)]
+    tries = next((a for a in amounts if all(seen[b] != ("refused",) and "key waits" not in seen[b][0]
+                                            for b in amounts if b >= a)), None)
+    report = [("DOS loads it", loads), ("starts", start), ("tries every name", tries)]
     def shown(amount, k):
         return len(seen[amount]) > k and seen[amount][k] == "shown"
     for k, name in enumerate(NAMES[:-1]):
