@@ -219,8 +219,7 @@ int main(int, char**) {
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/Pn] FILE PROGRAM [ARGUMENTS]
-");
+        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/Pn] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
