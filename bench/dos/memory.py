@@ -1,96 +1,68 @@
 #!/usr/bin/python3
-"""The DOS program's low points of memory: for each amount of free conventional memory (as
-MEM shows it, set exactly by REDIR2 /Pn), what GIFVIEW.COM does with a 320x200 and a
-1024x768 256-colour picture, the 300-frame animation with a colour table in every frame and
-a missing file. A coarse sweep in steps of 256 bytes, then each change of outcome again to
-the paragraph. Not a test: it prints the least free memory with which
+"""The DOS program's memory at its tightest: REDIR2 /P paints the memory GIFVIEW.COM is loaded
+into and, after the run, finds the longest stretch of its 64 KB segment that was never
+written, the room left between the heap at its highest and the stack at its lowest. Run on the
+DOS suite's 300-frame animation (a table of its own on every frame), on a 256-colour still,
+and on a 256-colour photo shown as on an EGA (-e: 16 colours chosen for it).
 
-  - DOS loads the program (below it: DOS's own refusal);
-  - the program starts (below it: "Not enough memory", status 1), and tries every name;
-  - each picture is shown (below it: "Not enough memory for NAME", the run going on).
+Usage: memory.py BUILD_FOLDER [--compare OTHER.COM], after a build of dos/GIFVIEW.COM and
+dos/REDIR2.COM. With --compare the other build runs on the same files in the same session.
+Not a test: run it by hand."""
 
-Usage: bench/dos/memory.py [BUILD_FOLDER] (default build; GIFVIEW.COM and REDIR2.COM built)."""
-
+import argparse
 import os
 import shutil
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "dos"))
-import dosbox_suite  # noqa: E402
-from dosbox_batch import LEVELS, errorlevel_lines, write_batch  # noqa: E402
+import make_pictures  # noqa: E402
+from dosbox_batch import write_batch, write_config  # noqa: E402
 
-NAMES = ["P320.GIF", "P105.GIF", "ANIM.GIF", "NOFILE.GIF"]
-LOW_KB, HIGH_KB = 18, 64
-
-
-def outcome(suite, marks, tag, i):
-    """What one run did: 'refused', or per name 'shown', 'short' or another message."""
-    level = max((int(s[1:]) for n, s in marks if n == str(i)), default=-1)
-    text = suite.read_text(f"{tag}{i}.TXT") or ""
-    if level >= 2:
-        return ("not loaded",)
-    if level == 1:
-        return ("refused",) if text == "Not enough memory\r\n" else ("status 1: " + text.strip(),)
-    waits = (suite.read_text(f"K{tag}{i}.TXT") or "").strip()
-    if waits != f"{len(NAMES):04d}":
-        return (f"{waits} key waits",)
-    result = []
-    for name in NAMES[:-1]:
-        result.append("short" if f"Not enough memory for {name}" in text else
-                      "invalid" if f"Invalid file {name}" in text else "shown")
-    return tuple(result)
-
-
-def sweep(suite, paragraphs, tag):
-    lines = ["@ECHO OFF"]
-    for i, amount in enumerate(paragraphs):
-        lines.append("IF EXIST K.TXT DEL K.TXT")
-        lines.append(f"REDIR2.COM /K /P{amount} {tag}{i}.TXT GIFVIEW.COM {' '.join(NAMES)} < KSP.TXT")
-        lines += errorlevel_lines(i, "R")
-        lines.append(f"IF EXIST K.TXT COPY K.TXT K{tag}{i}.TXT > NUL")
-    write_batch(suite.drive, "RUN.BAT", lines)
-    suite.run_headless("svga_s3", "CALL RUN.BAT")
-    levels = os.path.join(suite.drive, LEVELS)
-    marks = set()
-    if os.path.exists(levels):
-        with open(levels) as f:
-            marks = {tuple(line.split()) for line in f if line.strip()}
-    return {amount: outcome(suite, marks, tag, i) for i, amount in enumerate(paragraphs)}
+RUNS = [("ANIM.GIF", ""), ("P320.GIF", ""), ("PHOTO.GIF", "-e")]
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    suite = dosbox_suite.Suite(build)
-    suite.work = os.path.join(suite.build, "bench-memory")
-    suite.drive = os.path.join(suite.work, "c")
-    suite.prepare()
-    coarse = list(range(LOW_KB * 64, HIGH_KB * 64 + 1, 16))
-    seen = sweep(suite, coarse, "C")
-    changes = [a for a, b in zip(coarse, coarse[1:]) if seen[a] != seen[b]]
-    fine = [p for a in changes for p in range(a + 1, a + 16)]
-    if fine:
-        seen.update(sweep(suite, fine, "F"))
-    amounts = sorted(seen)
-    print(f"GIFVIEW.COM: {os.path.getsize(os.path.join(suite.drive, 'GIFVIEW.COM'))} bytes")
-    loads = next((a for a in amounts if seen[a] != ("not loaded",)), None)
-    start = next((a for a in amounts if seen[a] not in (("refused",), ("not loaded",))), None)
-    tries = next((a for a in amounts if all(seen[b] != ("refused",) and "key waits" not in seen[b][0]
-                                            for b in amounts if b >= a)), None)
-    report = [("DOS loads it", loads), ("starts", start), ("tries every name", tries)]
-    def shown(amount, k):
-        return len(seen[amount]) > k and seen[amount][k] == "shown"
-    for k, name in enumerate(NAMES[:-1]):
-        report.append((f"shows {name}", next((a for a in amounts
-                                              if all(shown(b, k) for b in amounts if b >= a)), None)))
-    for what, amount in report:
-        print(f"{what}: " + (f"{amount} paragraphs ({amount * 16} bytes, {amount * 16 / 1024:.2f} KB)"
-                             if amount is not None else "not within the sweep"))
-    odd = sorted({o for o in seen.values() if any(x not in ("not loaded", "refused", "shown", "short") for x in o)})
-    for o in odd:
-        print("unexpected outcome:", o)
-    shutil.rmtree(suite.work, ignore_errors=True)
-    return 1 if odd else 0
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--compare", metavar="GIFVIEW.COM")
+    args = parser.parse_args()
+    dos = os.path.join(os.path.abspath(args.build), "dos")
+    work = os.path.join(os.path.abspath(args.build), "memory-dos")
+    drive = os.path.join(work, "c")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(drive)
+    os.makedirs(os.path.join(work, "home"))
+    shutil.copy(os.path.join(dos, "GIFVIEW.COM"), drive)
+    shutil.copy(os.path.join(dos, "REDIR2.COM"), drive)
+    programs = ["GIFVIEW.COM"]
+    if args.compare:
+        shutil.copy(args.compare, os.path.join(drive, "OTHER.COM"))
+        programs.append("OTHER.COM")
+    make_pictures.main(drive)
+    with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
+        f.write(b" " * 16)
+    lines = ["@ECHO OFF"]
+    for p, program in enumerate(programs):
+        for k, (file, options) in enumerate(RUNS):
+            lines += [f"REDIR2.COM /P E.TXT {program} {options} {file} < KEYS.TXT".replace("  ", " "),
+                      f"COPY P.TXT P{p}{k}.TXT > NUL"]
+    write_batch(drive, "MEMORY.BAT", lines)
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(work, "home"))
+    config = write_config(os.path.join(work, "memory.conf"), drive, "svga_s3", "CALL MEMORY.BAT",
+                          "core=dynamic\ncycles=max")
+    with open(os.path.join(work, "dosbox.log"), "wb") as log:
+        subprocess.run(["dosbox", "-conf", config], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                       stderr=log, timeout=600)
+    print("bytes of the program's segment never written (heap at its highest to stack at its lowest)")
+    for p, program in enumerate(programs):
+        for k, (file, options) in enumerate(RUNS):
+            path = os.path.join(drive, f"P{p}{k}.TXT")
+            report = open(path).read().strip() if os.path.exists(path) else "no report"
+            size = os.path.getsize(os.path.join(drive, program))
+            print(f"{program:<12} {size:>6} bytes  {(options + ' ' + file).strip():<14} {report}")
+    return 0
 
 
 if __name__ == "__main__":
