@@ -49,7 +49,7 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
-      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
+      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), opened(0), gif(nullptr),
       fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
@@ -59,10 +59,12 @@ GifViewer::GifViewer(const char* name)
         platformCloseFile(source.handle);
         return;
     }
+    opened = 1;
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source);
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
+    gif = nullptr;
     platformCloseFile(source.handle);
 }
 

@@ -69,7 +69,7 @@ check nothing-installed "" 1 "  apt-get update && apt-get install -y --no-instal
     "/etc/apt/sources.list.d/gifview-deb-src" "The Linux viewer cannot be built before that"
 check viewer-packages-installed "$viewer" 0 "apt-get install -y --no-install-recommends binutils" \
     "/etc/apt/sources.list.d/gifview-deb-src" "Meanwhile the Linux viewer builds, without the DOS program."
-all=$(sed -n '/^packages="/,/"$/p' "$source/tools/bootstrap.sh" | sed 's/^packages="//; s/["\\]//g' | tr '\n' ' ')
+all="$(sed -n '/^packages="/,/"$/p' "$source/tools/bootstrap.sh" | sed 's/^packages="//; s/["\\]//g' | tr '\n' ' ') npm"
 check everything-installed "$all" 0 "/etc/apt/sources.list.d/gifview-deb-src" \
     "Meanwhile the Linux viewer builds, without the DOS program."
 if grep -q "apt-get install" "$work/err"; then
