@@ -62,6 +62,7 @@ GifViewer::GifViewer(const char* name)
     opened = 1;
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source);
+    releaseScreenPalette();
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     gif = nullptr;
