@@ -23,8 +23,22 @@ constexpr int32_t farthestCoordinate = 32767;
 const int16_t interlaceStart[4] = {0, 4, 2, 1};
 const int16_t interlaceStep[4] = {8, 8, 4, 2};
 
+constexpr int16_t noTransparency = NO_TRANSPARENT_COLOR;
+constexpr int16_t graphicControlLength = 4;
+constexpr int16_t fillPixels = 256;
+
 typedef void (*RowStarter)(int16_t row, int16_t column);
 typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
+
+struct RowWriters {
+    RowStarter startRow;
+    PixelWriter putPixels;
+};
+
+RowWriters writersOfScreen() {
+    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar};
+    return {startRow256, putPixels256};
+}
 
 
 int16_t bitsOf(uint8_t flags) { return static_cast<int16_t>((flags & sizeFieldMask) + 1); }
@@ -57,12 +71,31 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
 
+// The stretches of a run that are not of the transparent index, each from its own start of
+// row; the pixels of that index are passed over and the screen under them stays as it was.
+void putOpaqueStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
+                        int16_t count, uint8_t transparent, const uint8_t* map) {
+    for (int16_t i = 0; i < count;) {
+        while (i < count && pixels[i] == transparent) ++i;
+        int16_t start = i;
+        while (i < count && pixels[i] != transparent) ++i;
+        if (i == start || column + start > farthestCoordinate) return;
+        int16_t length = static_cast<int16_t>(i - start);
+        if (map != nullptr) mapPixels(map, pixels + start, length);
+        writers.startRow(row, static_cast<int16_t>(column + start));
+        writers.putPixels(pixels + start, length);
+    }
+}
+
 }  // namespace
 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
       imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
-      fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr) {
+      fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr),
+      nextTransparent(noTransparency), nextDisposal(DISPOSAL_UNSPECIFIED),
+      imageTransparent(noTransparency), imageDrawn(true), pendingDisposal(DISPOSAL_UNSPECIFIED),
+      undrawnImageAt(0), undrawnTransparent(noTransparency) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
     int error = 0;
@@ -72,7 +105,7 @@ GifViewer::GifViewer(const char* name)
         return;
     }
     pictureHeight = pictureWidth = 0;
-    completed = readRecords(source);
+    completed = readRecords(source, name);
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     platformCloseFile(source.handle);
@@ -80,32 +113,53 @@ GifViewer::GifViewer(const char* name)
 
 GifViewer::~GifViewer() { free(fileName); }
 
-// 1 when the end record was reached, 0 when a record failed.
-int16_t GifViewer::readRecords(ByteSource& source) {
+// 1 when the end record was reached, 0 when a record failed. However the file ends, the image
+// it ends with is on the screen.
+int16_t GifViewer::readRecords(ByteSource& source, const char* name) {
     for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return 0;
-        switch (type) {
-            case IMAGE_DESC_RECORD_TYPE:
-                expectImageFlags(source);
-                if (!showImage(source)) return 0;
-                break;
-            case EXTENSION_RECORD_TYPE:
-                if (!skipExtension()) return 0;
-                break;
-            case TERMINATE_RECORD_TYPE:
-                return 1;
-            default:
-                return 0;
+        int16_t ok = DGifGetRecordType(gif, &type) != GIF_ERROR;
+        if (ok) {
+            switch (type) {
+                case IMAGE_DESC_RECORD_TYPE:
+                    expectImageFlags(source);
+                    ok = showImage(source);
+                    break;
+                case EXTENSION_RECORD_TYPE:
+                    ok = readExtension();
+                    break;
+                case TERMINATE_RECORD_TYPE:
+                    return drawUndrawnImage(source, name);
+                default:
+                    ok = 0;
+                    break;
+            }
+        }
+        if (!ok) {
+            drawUndrawnImage(source, name);
+            return 0;
         }
     }
 }
 
 int16_t GifViewer::showImage(ByteSource& source) {
+    uint32_t descriptorAt = source.position;
     if (DGifGetImageDesc(gif) == GIF_ERROR) return 0;
     // giflib keeps a record of every image it reads; only the current one is ever needed.
     GifFreeSavedImages(gif);
     gif->ImageCount = 0;
+    undrawnImageAt = 0;
+    disposeLastImage();
+    imageTransparent = nextTransparent;
+    pendingDisposal = nextDisposal;
+    nextTransparent = noTransparency;
+    nextDisposal = DISPOSAL_UNSPECIFIED;
+    imageDrawn = pendingDisposal != DISPOSE_PREVIOUS;
+    if (!imageDrawn) {
+        undrawnImageAt = descriptorAt;
+        undrawnTransparent = imageTransparent;
+        pendingDisposal = DISPOSAL_UNSPECIFIED;
+    }
     const GifImageDesc& image = gif->Image;
     imageTop = coordinate(image.Top);
     imageLeft = coordinate(image.Left);
@@ -153,6 +207,51 @@ void GifViewer::keepPaletteColours(int16_t screenBits) {
     }
 }
 
+// The restore-to-previous image that ended the file, decoded but not drawn, is read again and
+// drawn: nothing follows it that would have put back what it covers. 1 when that worked or
+// none was waiting.
+int16_t GifViewer::drawUndrawnImage(ByteSource& source, const char* name) {
+    uint32_t descriptorAt = undrawnImageAt;
+    if (descriptorAt == 0) return 1;
+    undrawnImageAt = 0;
+    if (!reopenByteSource(source, name, descriptorAt)) return 0;
+    expectImageFlags(source);
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return 0;
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+    imageTransparent = undrawnTransparent;
+    imageDrawn = true;
+    return drawRows();
+}
+
+// Disposal 2 gives the last image's rectangle back to the background colour, as the screen
+// was cleared; disposal 3 has nothing to put back, as its image was never drawn; the others
+// leave the image where it is.
+void GifViewer::disposeLastImage() {
+    if (pendingDisposal == DISPOSE_BACKGROUND)
+        fillImageRectangle(static_cast<uint8_t>(gif->SBackGroundColor));
+    pendingDisposal = DISPOSAL_UNSPECIFIED;
+}
+
+// The current image's rectangle, cut to the picture's rows and to the columns the screen
+// shows, through the row writers.
+void GifViewer::fillImageRectangle(uint8_t colour) {
+    const ActiveScreen& s = activeScreen;
+    int16_t bottom = imageBottom < pictureHeight ? imageBottom : pictureHeight;
+    int32_t shownColumns = static_cast<int32_t>(s.screenWidth) - s.offsetX;
+    int32_t right = imageRight < shownColumns ? imageRight : shownColumns;
+    if (imageLeft >= right) return;
+    RowWriters writers = writersOfScreen();
+    uint8_t run[fillPixels];
+    memset(run, colour, sizeof run);
+    for (int16_t y = imageTop; y < bottom; ++y) {
+        writers.startRow(y, imageLeft);
+        for (int32_t x = imageLeft; x < right; x += fillPixels) {
+            writers.putPixels(run, static_cast<int16_t>(right - x < fillPixels ? right - x : fillPixels));
+        }
+    }
+}
+
 // An image with a table of its own is drawn through a map onto the palette in force, among
 // the entries the screen shows: those loaded at set-up, no more than a planar mode has. False
 // when its pixels go to the screen as they are.
@@ -168,12 +267,15 @@ bool GifViewer::makeMapForImage(uint8_t* map) {
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
 // hold reach the row writers, so a row or run past 32767 is decoded and dropped rather than
 // wrapped round onto the screen.
+// An image with a transparent index is written stretch by stretch, the others run by run; an
+// image that is not drawn now is decoded all the same, to read on past it.
 int16_t GifViewer::drawRows() {
-    RowStarter startRow = activeScreen.planar != 0 ? startRowPlanar : startRow256;
-    PixelWriter putPixels = activeScreen.planar != 0 ? putPixelsPlanar : putPixels256;
+    RowWriters writers = writersOfScreen();
     uint8_t rowBuffer[chunkPixels];
     uint8_t map[colourMapEntries];
     bool mapped = makeMapForImage(map);
+    bool transparent = imageTransparent != noTransparency;
+    uint8_t transparentIndex = static_cast<uint8_t>(imageTransparent);
     const GifImageDesc& image = gif->Image;
     uint16_t rows = static_cast<uint16_t>(image.Height);
     int32_t top = image.Top;
@@ -184,13 +286,19 @@ int16_t GifViewer::drawRows() {
     int32_t y = top;
     for (uint16_t row = 0; row < rows; ++row) {
         bool reachable = y <= farthestCoordinate && left <= farthestCoordinate;
-        if (reachable) startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
+        if (reachable && imageDrawn && !transparent)
+            writers.startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
         for (int32_t x = left; x < right;) {
             int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
-            if (y < pictureHeight && x <= farthestCoordinate) {
-                if (mapped) mapPixels(map, rowBuffer, n);
-                putPixels(rowBuffer, n);
+            if (imageDrawn && y < pictureHeight && x <= farthestCoordinate) {
+                if (transparent) {
+                    putOpaqueStretches(writers, static_cast<int16_t>(y), x, rowBuffer, n, transparentIndex,
+                                       mapped ? map : nullptr);
+                } else {
+                    if (mapped) mapPixels(map, rowBuffer, n);
+                    writers.putPixels(rowBuffer, n);
+                }
             }
             x += n;
         }
@@ -215,10 +323,18 @@ int16_t GifViewer::skipImageData() {
     return 1;
 }
 
-int16_t GifViewer::skipExtension() {
+// A Graphic Control Extension says how the next image is drawn: its transparent index and its
+// disposal method. Other extensions, and one of an odd length, change nothing.
+int16_t GifViewer::readExtension() {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return 0;
+    GraphicsControlBlock control;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == graphicControlLength &&
+        DGifExtensionToGCB(block[0], block + 1, &control) != GIF_ERROR) {
+        nextTransparent = static_cast<int16_t>(control.TransparentColor);
+        nextDisposal = static_cast<uint8_t>(control.DisposalMode);
+    }
     while (block != nullptr) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return 0;
     }
