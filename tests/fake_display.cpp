@@ -50,6 +50,9 @@ using fakedisplay::current;
 
 void setUpScreen(int16_t pictureHeight, int16_t pictureWidth, int16_t colourCount) {
     activeScreen.planar = static_cast<uint16_t>(current.planar);
+    activeScreen.pictureHeight = activeScreen.screenHeight = pictureHeight;
+    activeScreen.pictureWidth = pictureWidth;
+    activeScreen.screenWidth = static_cast<int16_t>(current.screenWidth != 0 ? current.screenWidth : pictureWidth);
     current.events.push_back("setup " + std::to_string(pictureHeight) + " " +
                              std::to_string(pictureWidth) + " " + std::to_string(colourCount));
 }
