@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages="cmake g++ make binutils pkg-config libgif-dev libpng-dev libgtest-dev \
 imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil python3-unicorn console-data \
-x11-utils openbox libchafa-dev libsixel-bin xterm groff-base desktop-file-utils"
+x11-utils openbox libchafa-dev libsixel-bin xterm groff-base desktop-file-utils ffmpeg gifsicle"
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=""
