@@ -12,14 +12,12 @@
 
 #include "monitor_view.h"
 #include "platform/host/model/model_view.h"
-#include "platform/host/window_title.h"
 #include "sdl_library.h"
 
 namespace {
 
 constexpr int windowedWidth = 960;
 constexpr int windowedHeight = 720;
-constexpr size_t keyBufferSize = 15;  // the BIOS keyboard buffer's 16 words hold 15 keys
 constexpr uint8_t firstControlCode = 1;  // Ctrl+A; Ctrl+Z is 26
 
 struct SdlKey {
@@ -185,9 +183,8 @@ bool textureFits(int width, int height) {
     return w.texture != nullptr;
 }
 
-void showWindow(const Machine& m) {
+void showWindow(const Machine& m, const std::string& title) {
     if (w.renderer == nullptr) return;
-    std::string title = windowTitle(m);
     if (title != w.title) {
         w.title = title;
         sdl->SetWindowTitle(w.window, title.c_str());
@@ -214,10 +211,6 @@ void showWindow(const Machine& m) {
     sdl->RenderPresent(w.renderer);
 }
 
-void push(DisplayInput& input, KeyStroke key) {
-    if (input.keys.size() < keyBufferSize) input.keys.push_back(key);
-}
-
 // Keys with Ctrl give the control codes (Ctrl+C leaves); the others that have no text.
 void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
     SDL_Keycode sym = event.keysym.sym;
@@ -226,13 +219,13 @@ void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
         if (code == terminalInterrupt) {
             input.gone = true;
         } else {
-            push(input, characterKey(code));
+            input.typeAhead(characterKey(code));
         }
         return;
     }
     for (const SdlKey& k : sdlKeys) {
         if (k.code == sym) {
-            push(input, k.key);
+            input.typeAhead(k.key);
             return;
         }
     }
@@ -247,7 +240,7 @@ void textTyped(const char* utf8, DisplayInput& input) {
         TerminalInput got = decodeTerminalInput(reinterpret_cast<const uint8_t*>(utf8) + at, length - at, true,
                                                 key, used);
         if (used == 0) break;
-        if (got == TerminalInput::key) push(input, key);
+        if (got == TerminalInput::key) input.typeAhead(key);
         at += used;
     }
 }
@@ -294,7 +287,7 @@ bool noSdl(const DisplayOptions&, std::string& why) {
     why = "this build has no SDL 2";
     return false;
 }
-void showNothing(const Machine&) {}
+void showNothing(const Machine&, const std::string&) {}
 void collectNothing(DisplayInput&, int) {}
 void closeNothing() {}
 bool keepNoText(const char*, size_t) { return false; }
