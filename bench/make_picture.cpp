@@ -179,7 +179,7 @@ void putExtension(GifFileType* gif, int code, const std::vector<std::vector<uint
 }
 
 constexpr int transparentIndex = 0;
-constexpr int stretchPixels = 16;
+constexpr int stretchPixels = 64;
 
 // Every other stretch of 16 pixels of a row transparent, as an encoder leaves the pixels that
 // did not change since the frame before; the stretches move on by a pixel each row and frame.

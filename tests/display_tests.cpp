@@ -832,6 +832,54 @@ TEST_F(Composing, TransparentStretchesLeaveTheEarlierImageInEveryKindOfMode) {
     }
 }
 
+// Runs with transparent pixels (index 0) in stretches of 1 to 40, written in pieces as the
+// viewer's chunks come, over a screen cleared to 9: each pixel is the run's or, where
+// transparent, still 9.
+TEST_F(Composing, OpaqueWritersPassTransparentPixelsOverInEveryKindOfMode) {
+    struct Case {
+        ModeCase mode;
+        int row, column, length, piece;
+    } cases[] = {
+        {{"mode 13h, to the right edge and past it", "vga", 200, 320, 8, 0x13}, 7, 100, 260, 100},
+        {{"banked, over the bank end", "svga", 480, 640, 8, 0x101}, 102, 3, 637, 1024},
+        {{"banked, over the bank end, in pieces", "svga", 480, 640, 8, 0x101}, 102, 0, 640, 37},
+        {{"banks of 1 KB", nullptr, 1024, 1280, 8, 0x130}, 5, 0, 1280, 1024},
+        {{"mode 12h", "vga", 480, 640, 4, 0x12}, 9, 1, 700, 333},
+        {{"mode 10h on an EGA", "ega", 350, 640, 4, 0x10}, 9, 5, 635, 64},
+    };
+    for (const Case& c : cases) {
+        const ModeCase& m = c.mode;
+        gifbuild::GifBuilder gif;
+        gif.header().screen(static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), gifbuild::spreadTable(m.bits), 0, 9);
+        gif.image(filled(0, 0, 1, 1, 9)).trailer();
+        ASSERT_NO_FATAL_FAILURE(showOn(m, gif));
+        std::vector<uint8_t> run(static_cast<size_t>(c.length));
+        uint32_t state = 7;
+        for (size_t i = 0; i < run.size();) {
+            state = state * 1103515245u + 12345u;
+            size_t stretch = 1 + (state >> 16) % 40;
+            bool transparent = (state >> 8) & 1;
+            for (size_t k = 0; k < stretch && i < run.size(); ++k, ++i)
+                run[i] = transparent ? 0 : static_cast<uint8_t>(1 + (i * 5 + k) % ((1 << m.bits) - 1));
+        }
+        (m.bits == 4 ? startRowPlanar : startRow256)(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        for (int done = 0; done < c.length; done += c.piece) {
+            int16_t n = static_cast<int16_t>(std::min(c.piece, c.length - done));
+            if (m.bits == 4) putOpaquePixelsPlanar(run.data() + done, n, 0);
+            else putOpaquePixels256(run.data() + done, n, 0);
+        }
+        EXPECT_EQ(rowCursor.column, activeScreen.offsetX + c.column + c.length) << m.name;
+        for (int y = c.row - 1; y <= c.row + 1; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                int at = x - c.column;
+                int expected = y == c.row && at >= 0 && at < c.length && run[static_cast<size_t>(at)] != 0
+                                   ? run[static_cast<size_t>(at)] : 9;
+                ASSERT_EQ(screenPixel(y, x), expected) << m.name << ": row " << y << " column " << x;
+            }
+        }
+    }
+}
+
 // The second image reaches past the screen's right edge and below the picture; its
 // rectangle goes back to the background (index 4) as far as the screen shows it.
 TEST_F(Composing, DisposalToTheBackgroundCutToTheScreen) {

@@ -27,6 +27,12 @@ void put(const uint8_t* pixels, int16_t count) {
     current.events.push_back("put " + std::to_string(count));
 }
 
+void putOpaque(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    for (int i = 0; i < count; ++i, ++cursorColumn)
+        if (pixels[i] != transparent) current.canvas[{cursorRow, cursorColumn}] = pixels[i];
+    current.events.push_back("opaque " + std::to_string(count) + " " + std::to_string(transparent));
+}
+
 }  // namespace
 
 Record& record() { return current; }
@@ -73,3 +79,9 @@ void startRowPlanar(int16_t row, int16_t column) {
     fakedisplay::start(row, column);
 }
 void putPixelsPlanar(const uint8_t* pixels, int16_t count) { fakedisplay::put(pixels, count); }
+void putOpaquePixels256(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    fakedisplay::putOpaque(pixels, count, transparent);
+}
+void putOpaquePixelsPlanar(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    fakedisplay::putOpaque(pixels, count, transparent);
+}

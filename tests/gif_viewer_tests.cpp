@@ -136,7 +136,8 @@ TEST_F(Viewer, ExtensionsOfEveryKindChangeNothing) {
     fakedisplay::reset();
     GifBuilder busy;
     busy.header().screen(5, 5, gifbuild::spreadTable(3));
-    busy.comment("a comment").graphicControl(100, 2);
+    // A Graphic Control Extension with a delay and no transparent colour or disposal.
+    busy.comment("a comment").graphicControl(100);
     busy.extension(0xFF, {{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}, {1, 0, 0}});
     busy.extension(0x01, {std::vector<uint8_t>(12, 0), {'t', 'e', 'x', 't'}});
     busy.extension(0x99, {});  // an unknown label with no sub-blocks
@@ -567,25 +568,24 @@ TEST_F(Viewer, TransparencyAndDisposalComposeTheLastFrame) {
     }
 }
 
-TEST_F(Viewer, TransparentPixelsSplitTheRunIntoStretches) {
-    // Columns 1-3 opaque, 4-5 transparent, 6 opaque, 7 transparent, 8 (the picture's right
-    // edge) opaque; a row all transparent; a row without any.
+TEST_F(Viewer, TransparentImagesGoToTheWritersThatPassTheTransparentIndexOver) {
     Image image = fromRows(1, 0, {"11133231", "33333333", "22222222"});
     GifBuilder gif;
     gif.header().screen(9, 3, gifbuild::spreadTable(2)).graphicControl(0, 3).image(image).trailer();
     GifViewer viewer = view(gif);
     Events drawn(fakedisplay::record().events.begin() + 3, fakedisplay::record().events.end());
-    EXPECT_EQ(drawn, (Events{"start 0 1", "put 3", "start 0 6", "put 1", "start 0 8", "put 1", "start 2 1", "put 8"}));
+    EXPECT_EQ(drawn, (Events{"start 0 1", "opaque 8 3", "start 1 1", "opaque 8 3", "start 2 1", "opaque 8 3"}));
+    EXPECT_EQ(canvasRows(3, 9), (std::vector<std::string>{".111..2.1", ".........", ".22222222"}));
 }
 
-TEST_F(Viewer, StretchesContinueOverTheChunksOfALongRow) {
+TEST_F(Viewer, LongRowsOfTransparentImagesGoOnChunkByChunk) {
     Image image = solid(0, 0, 2100, 1, 1);
     for (int x : {1023, 1024, 2099}) image.pixels[static_cast<size_t>(x)] = 0;
     GifBuilder gif;
     gif.header().screen(2100, 1, gifbuild::spreadTable(1)).graphicControl(0, 0).image(image).trailer();
     GifViewer viewer = view(gif);
     Events drawn(fakedisplay::record().events.begin() + 3, fakedisplay::record().events.end());
-    EXPECT_EQ(drawn, (Events{"start 0 0", "put 1023", "start 0 1025", "put 1023", "start 0 2048", "put 51"}));
+    EXPECT_EQ(drawn, (Events{"start 0 0", "opaque 1024 0", "opaque 1024 0", "opaque 52 0"}));
     EXPECT_EQ(fakedisplay::record().canvas.count({0, 1024}), 0u);
     EXPECT_EQ(fakedisplay::record().canvas.at({0, 2098}), 1);
 }

@@ -41,7 +41,7 @@ PICTURES = [
 # The animation: frames of one palette, each after the first with stretches of transparent
 # pixels (index 0), as an encoder leaves the pixels that did not change.
 ANIMATION_FRAMES = 20
-STRETCH_PIXELS = 16
+STRETCH_PIXELS = 64
 
 
 def photo_like(width, height, colours, seed):

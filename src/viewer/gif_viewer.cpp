@@ -29,15 +29,17 @@ constexpr int16_t fillPixels = 256;
 
 typedef void (*RowStarter)(int16_t row, int16_t column);
 typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
+typedef void (*OpaquePixelWriter)(const uint8_t* pixels, int16_t count, uint8_t transparent);
 
 struct RowWriters {
     RowStarter startRow;
     PixelWriter putPixels;
+    OpaquePixelWriter putOpaquePixels;
 };
 
 RowWriters writersOfScreen() {
-    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar};
-    return {startRow256, putPixels256};
+    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar, putOpaquePixelsPlanar};
+    return {startRow256, putPixels256, putOpaquePixels256};
 }
 
 
@@ -71,19 +73,19 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
 
-// The stretches of a run that are not of the transparent index, each from its own start of
-// row; the pixels of that index are passed over and the screen under them stays as it was.
-void putOpaqueStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
-                        int16_t count, uint8_t transparent, const uint8_t* map) {
-    for (int16_t i = 0; i < count;) {
-        while (i < count && pixels[i] == transparent) ++i;
-        int16_t start = i;
-        while (i < count && pixels[i] != transparent) ++i;
-        if (i == start || column + start > farthestCoordinate) return;
-        int16_t length = static_cast<int16_t>(i - start);
-        if (map != nullptr) mapPixels(map, pixels + start, length);
-        writers.startRow(row, static_cast<int16_t>(column + start));
-        writers.putPixels(pixels + start, length);
+// A run of an image with a transparent index and a map: the map may give another pixel the
+// transparent index's value, so each stretch between transparent pixels is mapped and written
+// from its own start of row.
+void putMappedStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
+                        uint16_t count, uint8_t transparent, const uint8_t* map) {
+    for (uint16_t i = 0; i < count;) {
+        i = static_cast<uint16_t>(i + bytesOfValue(pixels + i, count - i, transparent));
+        uint16_t length = bytesBeforeValue(pixels + i, count - i, transparent);
+        if (length == 0 || column + i > farthestCoordinate) return;
+        mapPixels(map, pixels + i, static_cast<int16_t>(length));
+        writers.startRow(row, static_cast<int16_t>(column + i));
+        writers.putPixels(pixels + i, static_cast<int16_t>(length));
+        i = static_cast<uint16_t>(i + length);
     }
 }
 
@@ -267,8 +269,8 @@ bool GifViewer::makeMapForImage(uint8_t* map) {
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
 // hold reach the row writers, so a row or run past 32767 is decoded and dropped rather than
 // wrapped round onto the screen.
-// An image with a transparent index is written stretch by stretch, the others run by run; an
-// image that is not drawn now is decoded all the same, to read on past it.
+// An image with a transparent index goes to the writers that pass its pixels over, the others
+// run by run; an image that is not drawn now is decoded all the same, to read on past it.
 int16_t GifViewer::drawRows() {
     RowWriters writers = writersOfScreen();
     uint8_t rowBuffer[chunkPixels];
@@ -286,15 +288,16 @@ int16_t GifViewer::drawRows() {
     int32_t y = top;
     for (uint16_t row = 0; row < rows; ++row) {
         bool reachable = y <= farthestCoordinate && left <= farthestCoordinate;
-        if (reachable && imageDrawn && !transparent)
-            writers.startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
+        if (reachable && imageDrawn) writers.startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
         for (int32_t x = left; x < right;) {
             int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
             if (imageDrawn && y < pictureHeight && x <= farthestCoordinate) {
-                if (transparent) {
-                    putOpaqueStretches(writers, static_cast<int16_t>(y), x, rowBuffer, n, transparentIndex,
-                                       mapped ? map : nullptr);
+                if (transparent && mapped) {
+                    putMappedStretches(writers, static_cast<int16_t>(y), x, rowBuffer, static_cast<uint16_t>(n),
+                                       transparentIndex, map);
+                } else if (transparent) {
+                    writers.putOpaquePixels(rowBuffer, n, transparentIndex);
                 } else {
                     if (mapped) mapPixels(map, rowBuffer, n);
                     writers.putPixels(rowBuffer, n);
