@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,15 +330,53 @@ INSTANTIATE_TEST_SUITE_P(
                   scatteredTable(256, 1), {}, false, false, false},
         LocalCase{"LaterTableOntoTheFirstImagesTable", "vga", "", 320, 200, 300, 180, std::vector<Colour>(2, Colour{0, 0, 0}),
                   scatteredTable(256, 2), scatteredTable(256, 3), false, false, false},
-        LocalCase{"LaterTableOntoTheGlobalTableEntryZeroBlack", "vga", "-b", 320, 200, 300, 180, scatteredTable(64, 4), {},
+        LocalCase{"LaterTableOntoTheGlobalTableEntryZeroBlack", "vga", "-b", 320, 200, 300, 180, scatteredTable(256, 4), {},
                   scatteredTable(256, 5), false, true, false},
         LocalCase{"LaterTableOnAPlanarScreen", "vga", "", 640, 480, 600, 400, scatteredTable(16, 6), {},
                   scatteredTable(256, 7), false, false, true},
-        LocalCase{"LaterTableOnAnEga", "ega", "-b", 640, 350, 600, 300, scatteredTable(256, 8), {},
+        LocalCase{"LaterTableOnAnEga", "ega", "-b", 640, 350, 600, 300, scatteredTable(16, 8), {},
                   scatteredTable(256, 9), true, true, true},
         LocalCase{"LaterTableOnAWideScreen", "svga", "", 1024, 768, 1000, 700, scatteredTable(256, 10), {},
                   scatteredTable(32, 11), false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A photo of 256 colours on the EGA: 16 of its 64 colours chosen for the table, each pixel in
+// the nearest of them. Through the low four bits of each index it would differ by about 80
+// levels a component; chosen colours keep it within the EGA's coarse steps.
+TEST(EgaPhoto, IsShownInColoursChosenForItsTable) {
+    const int width = 320, height = 200;
+    std::vector<Colour> table(256);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = static_cast<uint8_t>((i % 16) * 17), g = static_cast<uint8_t>((i / 16) * 17);
+        table[i] = {r, g, static_cast<uint8_t>(255 - r / 2 - g / 3)};
+    }
+    Image photo = picture(0, 0, width, height, 256);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) photo.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((y * 16 / height) * 16 + x * 16 / width);
+    TempFolder folder;
+    std::string file = folder.path("photo.gif");
+    GifBuilder().header().screen(width, height, table).image(photo).trailer().save(file);
+    Rgb shot;
+    ASSERT_NO_FATAL_FAILURE(takeSnapshot(file, "ega", "", 640, 350, shot));
+    int offsetX = (640 - width) / 2, offsetY = (350 - height) / 2;
+    double difference = 0;
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* got = &shot.pixels[(static_cast<size_t>(offsetY + y) * 640 + offsetX + x) * 3];
+            const Colour& want = table[photo.pixels[static_cast<size_t>(y) * width + x]];
+            difference += std::abs(got[0] - want.red) + std::abs(got[1] - want.green) + std::abs(got[2] - want.blue);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k] % 0x55, 0) << "not an EGA colour at " << x << "," << y;
+            colours.push_back(static_cast<uint32_t>(got[0] << 16 | got[1] << 8 | got[2]));
+        }
+    }
+    std::sort(colours.begin(), colours.end());
+    size_t distinct = static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+    double mean = difference / (3.0 * width * height);
+    std::printf("EGA photo: %zu colours, mean difference %.1f levels a component\n", distinct, mean);
+    EXPECT_EQ(distinct, 16u);
+    EXPECT_LT(mean, 30.0);
+}
 
 // VESA BIOSes that pad their lines: the picture must come out whole, not sheared.
 struct PaddedCase {
@@ -435,8 +474,11 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Snapshot, ::testing::ValuesIn(cases()),
 namespace {
 
 // A snapshot that cannot be written whole ends the run at once: one line naming the file and
-// the reason, no file left behind, the start-up mode set again, status 2.
-TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
+// the reason, no file left behind, the start-up mode set again, status 2. A file-size limit
+// is met as a full disk, whether SIGXFSZ comes to the program at its default or ignored.
+class SnapshotFailure : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     TempFolder files, snapshots;
     Image image;
     image.width = 320;
@@ -450,6 +492,7 @@ TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).image(image).trailer().save(picture);
     ProgramLimits limits;
     limits.fileSizeBytes = 16 * 1024;  // the trace fits; a snapshot of noise does not
+    limits.fileSizeSignalIgnored = GetParam();
     ProgramRun run = runProgram({picture, picture},
                                 {{"GIFVIEW_ADAPTER", "vga"}, {"GIFVIEW_SNAPSHOTS", snapshots.root().string()}}, "", limits);
     EXPECT_EQ(run.status, 2);
@@ -459,5 +502,38 @@ TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     EXPECT_EQ(run.only({"setmode", "wait", "key"}),
               (std::vector<std::string>{"setmode 13", "wait 1 13", "setmode 03"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSizeSignal, SnapshotFailure, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Ignored" : "AtItsDefault"; });
+
+// A signal that ends the run while snapshots are written (most of such a run's time) leaves
+// only whole snapshots: never a temporary file. Each run is ended at another moment.
+class SnapshotsUnderSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SnapshotsUnderSignal, LeaveNoTemporaryFile) {
+    std::string big = std::string(GIFVIEW_SAMPLES_DIR) + "/svga1024.gif";
+    std::vector<std::string> pictures(40, big);
+    int signalNumber = GetParam();
+    for (int run = 0; run < 8; ++run) {
+        TempFolder snapshots;
+        ProgramLimits limits;
+        limits.signalNumber = signalNumber;
+        limits.signalAfterMs = 60 + 47 * run;
+        ProgramRun ended = runProgram(pictures, {{"GIFVIEW_SNAPSHOTS", snapshots.root().string()}}, "", limits);
+        EXPECT_EQ(ended.status, 128 + signalNumber) << "run " << run << ": " << ended.errors;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(snapshots.root())) {
+            std::string name = entry.path().filename().string();
+            if (name.size() != 8 || name.compare(4, 4, ".png") != 0) left.push_back(name);
+        }
+        EXPECT_TRUE(left.empty()) << "run " << run << " ended after " << limits.signalAfterMs << " ms left "
+                                  << ::testing::PrintToString(left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SnapshotsUnderSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGTERM ? "Terminate" : info.param == SIGINT ? "Interrupt" : "HangUp";
+                         });
 
 }  // namespace

@@ -8,10 +8,9 @@ answered at once from a redirected input. The pictures are made here with PIL: s
 photo-like fields with fine grain, reduced to the palette with dithering and written with
 PIL's own LZW encoder.
 
-Usage: bench.py BUILD_FOLDER [--runs N] [--cycles N] [--against FOLDER]. Exit status 1 when a
-picture takes more than its goal times its decoding alone. With --against, the GIFVIEW.COM in
-FOLDER (another build's) is timed in the same run, picture for picture, and its ratios shown
-beside."""
+Usage: bench.py BUILD_FOLDER [--runs N] [--cycles N] [--compare OTHER.COM]. Exit status 1 when
+a picture takes more than its goal times its decoding alone. With --compare another build of
+the viewer is timed in the same run, each of its runs straight after one of this build's."""
 
 import argparse
 import os
@@ -36,12 +35,16 @@ PICTURES = [
     ("P1024", 1024, 768, 256, "", 1.05),
     ("P16", 640, 480, 16, "", None),
     ("P16", 640, 480, 16, "-v", 1.50),
+    ("ANIML", 320, 200, 256, "", 1.10),
+    ("ANIMG", 320, 200, 256, "", 1.05),
     ("ANIMT", 320, 200, 256, "", 1.10),
 ]
-# The animation: frames of one palette, each after the first with stretches of transparent
-# pixels (index 0), as an encoder leaves the pixels that did not change.
-ANIMATION_FRAMES = 20
-STRETCH_PIXELS = 64
+# The Linux benchmark's animations, written by its picture maker, in 40 frames rather than 200
+# (a 386 takes some 13 seconds to decode them): every frame with a colour table of its own,
+# drawn through a nearest-colour map, and the same frames with the global table only; and those
+# frames with the global table, each after the first with stretches of transparent pixels.
+ANIMATIONS = {"ANIML": "animation", "ANIMG": "animation-global", "ANIMT": "animation-transparent"}
+ANIMATION_FRAMES = 40
 
 
 def photo_like(width, height, colours, seed):
@@ -67,33 +70,19 @@ def photo_like(width, height, colours, seed):
     return picture
 
 
-def transparent_animation(path, width, height, colours, seed):
-    first = photo_like(width, height, colours, seed)
-    frames = [first]
-    for k in range(1, ANIMATION_FRAMES):
-        frame = photo_like(width, height, colours, seed + k).convert("RGB").quantize(palette=first)
-        pixels = bytearray(frame.tobytes())
-        for y in range(height):
-            for x in range(width):
-                if (x + y + k) // STRETCH_PIXELS % 2 == 0:
-                    pixels[y * width + x] = 0
-        frame = Image.frombytes("P", (width, height), bytes(pixels))
-        frame.putpalette(first.getpalette())
-        frames.append(frame)
-    first.save(path, save_all=True, append_images=frames[1:], duration=40, loop=0, disposal=1,
-               transparency=0, optimize=False)
-
-
-def make_pictures(folder):
+def make_pictures(folder, build):
     made = {}
     for seed, (name, width, height, colours, _, _) in enumerate(PICTURES):
         if name in made:
             continue
         path = os.path.join(folder, name + ".GIF")
-        if name == "ANIMT":
-            transparent_animation(path, width, height, colours, seed + 1)
-        else:
-            photo_like(width, height, colours, seed + 1).save(path, optimize=True)
+        if name in ANIMATIONS:
+            maker = os.path.join(build, "bench", "bench_make_picture")
+            subprocess.run([maker, ANIMATIONS[name], str(width), str(height), str(ANIMATION_FRAMES), path],
+                           check=True)
+            made[name] = (width * ANIMATION_FRAMES, height, colours, os.path.getsize(path))
+            continue
+        photo_like(width, height, colours, seed + 1).save(path, optimize=True)
         check = Image.open(path)
         assert check.size == (width, height)
         made[name] = (width, height, colours, os.path.getsize(path))
@@ -110,7 +99,9 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--cycles", type=int, default=20000)
-    parser.add_argument("--against")
+    parser.add_argument("--compare", metavar="GIFVIEW.COM",
+                        help="another build of the viewer, timed in the same run, each of its runs "
+                             "next to one of this build's")
     args = parser.parse_args()
     dos = os.path.join(os.path.abspath(args.build), "dos")
     work = os.path.join(os.path.abspath(args.build), "bench-dos")
@@ -120,9 +111,9 @@ def main():
     os.makedirs(os.path.join(work, "home"))
     for name in ("GIFVIEW.COM", "DECODE.COM", "STAMP.COM"):
         shutil.copy(os.path.join(dos, name), drive)
-    if args.against:
-        shutil.copy(os.path.join(args.against, "GIFVIEW.COM"), os.path.join(drive, "OTHER.COM"))
-    made = make_pictures(drive)
+    if args.compare:
+        shutil.copy(args.compare, os.path.join(drive, "OTHER.COM"))
+    made = make_pictures(drive, os.path.abspath(args.build))
     with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
         f.write(b" " * 16)
 
@@ -134,7 +125,7 @@ def main():
             lines += [f"STAMP.COM T.TXT view{k}.{run}a",
                       f"GIFVIEW.COM {options} {file} < KEYS.TXT".replace("  ", " "),
                       f"STAMP.COM T.TXT view{k}.{run}b"]
-            if args.against:
+            if args.compare:
                 lines += [f"STAMP.COM T.TXT other{k}.{run}a",
                           f"OTHER.COM {options} {file} < KEYS.TXT".replace("  ", " "),
                           f"STAMP.COM T.TXT other{k}.{run}b"]
@@ -215,15 +206,16 @@ def main():
             missed |= ratio > goal
         tick = COUNTS_PER_TICK / TIMER_HZ
         # The emulated cycles a pixel that the viewer spends beyond decoding it.
-        extra = (view - decode) * args.cycles * 1000 / (width * height)
+        extra = (view - decode) * args.cycles * 1000 / (made[name][0] * made[name][1])
         print(f"{label:<28} {made[name][3]:>10} {view:>9.3f} {view / tick:>6.1f} {decode:>9.3f} "
               f"{decode / tick:>6.1f} {ratio:>6.3f} {extra:>6.1f}  {verdict}")
         spread = [round(t - overhead, 3) for t in view_all]
         print(f"{'':<28} viewer runs {spread}")
-        if args.against:
-            other, _ = best(f"other{k}")
-            if other is not None:
-                print(f"{'':<28} the other build: {other - overhead:.3f} s, ratio {(other - overhead) / decode:.3f}")
+        other, other_all = best(f"other{k}")
+        if other is not None:
+            other -= overhead
+            print(f"{'':<28} the other build: {other:.3f} s, ratio {other / decode:.3f}, "
+                  f"runs {[round(t - overhead, 3) for t in other_all]}")
     return 1 if missed else 0
 
 

@@ -3,17 +3,16 @@
 
 #include <gif_lib.h>
 
-#include "../display/palette.h"
 #include "../display/planar.h"
 #include "../display/screen.h"
 #include "../display/video_memory.h"
 #include "byte_source.h"
 #include "colour_map.h"
+#include "screen_palette.h"
 
 namespace {
 
 constexpr int16_t chunkPixels = 1024;
-constexpr int16_t planarColours = 16;
 constexpr uint8_t sizeFieldMask = 0x07;
 // GIF positions and sizes run to 65535, their sums to 131070; the screen coordinates of the
 // display are 16-bit signed. Edges past the largest of them are kept at it: such a picture is
@@ -23,7 +22,6 @@ constexpr int32_t farthestCoordinate = 32767;
 const int16_t interlaceStart[4] = {0, 4, 2, 1};
 const int16_t interlaceStep[4] = {8, 8, 4, 2};
 
-constexpr int16_t noTransparency = NO_TRANSPARENT_COLOR;
 constexpr int16_t graphicControlLength = 4;
 constexpr int16_t fillPixels = 256;
 
@@ -58,17 +56,6 @@ char* copyName(const char* name) {
     return copy;
 }
 
-// A file without any colour table shows its indices as a grey ramp.
-const uint8_t* greyRamp(int16_t colourCount) {
-    static uint8_t ramp[256 * 3];
-    int16_t last = colourCount > 1 ? colourCount - 1 : 1;
-    for (int16_t i = 0; i < colourCount; ++i) {
-        uint8_t level = static_cast<uint8_t>(i * 255 / last);
-        ramp[i * 3] = ramp[i * 3 + 1] = ramp[i * 3 + 2] = level;
-    }
-    return ramp;
-}
-
 const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
@@ -95,9 +82,9 @@ GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
       imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
       fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr),
-      nextTransparent(noTransparency), nextDisposal(DISPOSAL_UNSPECIFIED),
-      imageTransparent(noTransparency), imageDrawn(true), pendingDisposal(DISPOSAL_UNSPECIFIED),
-      undrawnImageAt(0), undrawnTransparent(noTransparency) {
+      nextTransparent(noTransparentIndex), nextDisposal(DISPOSAL_UNSPECIFIED),
+      imageTransparent(noTransparentIndex), imageDrawn(true), pendingDisposal(DISPOSAL_UNSPECIFIED),
+      undrawnImageAt(0), undrawnTransparent(noTransparentIndex) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
     int error = 0;
@@ -154,7 +141,7 @@ int16_t GifViewer::showImage(ByteSource& source) {
     disposeLastImage();
     imageTransparent = nextTransparent;
     pendingDisposal = nextDisposal;
-    nextTransparent = noTransparency;
+    nextTransparent = noTransparentIndex;
     nextDisposal = DISPOSAL_UNSPECIFIED;
     imageDrawn = pendingDisposal != DISPOSE_PREVIOUS;
     if (!imageDrawn) {
@@ -186,13 +173,14 @@ void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
                           coordinate(static_cast<int32_t>(image.Left) + image.Width));
     setUpScreen(pictureHeight, pictureWidth, colourCount);
     keepPaletteColours(screenBits);
-    loadPalette(paletteCount, paletteColours);
-    clearScreen(static_cast<int16_t>(gif->SBackGroundColor));
+    loadScreenPalette(paletteCount, paletteColours, static_cast<int16_t>(gif->SBackGroundColor));
+    clearScreen(backgroundEntry());
 }
 
 // The first image's own colour table when it has one (encoders that give every image its own
-// table often write a placeholder global one), else the global table, else a grey ramp. The
-// first image's table is taken from giflib, which would free it at the next image descriptor.
+// table often write a placeholder global one), else the global table, else none, for which
+// the palette shows a grey ramp. The first image's table is taken from giflib, which would
+// free it at the next image descriptor.
 void GifViewer::keepPaletteColours(int16_t screenBits) {
     GifFreeMapObject(setUpTable);
     setUpTable = gif->Image.ColorMap;
@@ -205,7 +193,7 @@ void GifViewer::keepPaletteColours(int16_t screenBits) {
         paletteColours = coloursOf(gif->SColorMap);
     } else {
         paletteCount = colourCount;
-        paletteColours = greyRamp(colourCount);
+        paletteColours = nullptr;
     }
 }
 
@@ -231,7 +219,7 @@ int16_t GifViewer::drawUndrawnImage(ByteSource& source, const char* name) {
 // leave the image where it is.
 void GifViewer::disposeLastImage() {
     if (pendingDisposal == DISPOSE_BACKGROUND)
-        fillImageRectangle(static_cast<uint8_t>(gif->SBackGroundColor));
+        fillImageRectangle(backgroundEntry());
     pendingDisposal = DISPOSAL_UNSPECIFIED;
 }
 
@@ -254,16 +242,13 @@ void GifViewer::fillImageRectangle(uint8_t colour) {
     }
 }
 
-// An image with a table of its own is drawn through a map onto the palette in force, among
-// the entries the screen shows: those loaded at set-up, no more than a planar mode has. False
-// when its pixels go to the screen as they are.
+// An image is drawn through a map onto the palette in force when it has a table of its own,
+// or when the palette stands for the first table with fewer colours. False when its pixels go
+// to the screen as they are.
 bool GifViewer::makeMapForImage(uint8_t* map) {
     const ColorMapObject* local = gif->Image.ColorMap;
-    if (local == nullptr) return false;
-    int16_t shown = paletteCount;
-    if (activeScreen.planar != 0 && shown > planarColours) shown = planarColours;
-    return makeColourMap(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), paletteColours,
-                         shown, entryZeroShownBlack());
+    if (local == nullptr) return mapImageColours(map, nullptr, 0, imageTransparent);
+    return mapImageColours(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), imageTransparent);
 }
 
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
@@ -276,7 +261,7 @@ int16_t GifViewer::drawRows() {
     uint8_t rowBuffer[chunkPixels];
     uint8_t map[colourMapEntries];
     bool mapped = makeMapForImage(map);
-    bool transparent = imageTransparent != noTransparency;
+    bool transparent = imageTransparent != noTransparentIndex;
     uint8_t transparentIndex = static_cast<uint8_t>(imageTransparent);
     const GifImageDesc& image = gif->Image;
     uint16_t rows = static_cast<uint16_t>(image.Height);

@@ -4,7 +4,8 @@
 1. VBECARD.COM on every DOSBox card, headless: on a VGA or an EGA it ends with status 0 and
    writes a profile the Linux program takes, leaving the screen as it was (a 43-line screen
    set before it is still there, clean); with no VGA or EGA it ends with status 1 and one
-   line on the error stream. Then, under Xvfb, a few pictures on each card: every DOSBox
+   line on the error stream, as it does when the disk fills. On the Linux program the
+   profile of a card that has a built-in profile shows every picture as that one does. Then, under Xvfb, a few pictures on each card: every DOSBox
    screen equals the Linux program's snapshot on the profile that card wrote.
 2. GIFVIEW.ZIP, unpacked with Python's zipfile into a folder of drive C: (DOSBox has no
    unzip): it holds exactly the built programs and the texts with DOS line ends; the
@@ -39,8 +40,13 @@ CARDS = [
     ("ega", "P320.GIF P16A.GIF"),                              # 10h
 ]
 NO_VGA = ["cga", "hercules", "tandy", "pcjr"]
+# The model's own profiles of DOSBox's cards: on the card's report, every picture of the
+# suite, not only the few shown in DOSBox, must give the same screens as on these.
+BUILT_IN = {"svga_s3": "svga", "vesa_nolfb": "svga", "svga_et4000": "vga", "svga_et3000": "vga",
+            "svga_paradise": "vga", "ega": "ega"}
 NO_ADAPTER = "No VGA or EGA adapter found\r\n"
 USAGE = "Usage: VBECARD > CARD.PRO\r\n"
+WRITE_FAILED = "Cannot write the report\r\n"
 # 43 lines, which an EGA has too, set before VBECARD: a mode set would take them away.
 START_SCREEN = "mode 03 rows 43 font 8 unclean 0"
 ARCHIVE_NAMES = ["GIFVIEW.COM", "GIFVIEW.TXT", "FILE_ID.DIZ", "VBECARD.COM"]
@@ -75,7 +81,11 @@ class CardSuite(Suite):
             lines.append("SCREEN.COM CHECK > CS.TXT")
         lines.append(f"REDIR2.COM CU.TXT {program} /?")
         lines += errorlevel_lines(1, "U")
-        for name in ("CARD.PRO", "CE.TXT", "CS.TXT", "CU.TXT"):
+        # The disk fills at the report's first write, and at a later one.
+        for case, write in ((2, 1), (3, 2)):
+            lines.append(f"REDIR2.COM /F{write} CF{case}.TXT {program} > CARDFULL.PRO")
+            lines += errorlevel_lines(case, "F")
+        for name in ("CARD.PRO", "CE.TXT", "CS.TXT", "CU.TXT", "CF2.TXT", "CF3.TXT"):
             path = os.path.join(self.drive, name)
             if os.path.exists(path):
                 os.remove(path)
@@ -92,6 +102,30 @@ class CardSuite(Suite):
             return None
         return f"the Linux program refuses the profile: status {done.returncode}, {done.stderr.strip()!r}"
 
+    def full_disk_problems(self, report, marks):
+        """A full disk says so, with status 1; a report of one block of 512 bytes (a card
+        without a VESA BIOS) has no second write to fail."""
+        cases = (2, 3) if report and len(report) > 512 else (2,)
+        return [p for case in cases for p in (
+            status_problem(marks, case, "F", 1, "full-disk status"),
+            message_problem(self.read_text(f"CF{case}.TXT"), WRITE_FAILED))]
+
+    def model_problem(self, machine):
+        """None when the Linux program shows every picture alike on the card's profile and on
+        the built-in profile of that card."""
+        pictures = sorted(f for f in os.listdir(self.drive) if f.startswith("P") and f.endswith(".GIF"))
+        shots = {}
+        for profile in (self.card_path(machine), BUILT_IN[machine]):
+            folder = os.path.join(self.work, f"model-{machine}-{len(shots)}")
+            shutil.rmtree(folder, ignore_errors=True)
+            self.linux_snapshots(profile, " ".join(pictures), folder, len(pictures))
+            shots[profile] = {f: open(os.path.join(folder, f), "rb").read() for f in os.listdir(folder)}
+        mine, theirs = shots.values()
+        if len(theirs) != len(pictures):
+            return f"{len(theirs)} snapshots on {BUILT_IN[machine]} of {len(pictures)} pictures"
+        differing = [pictures[int(f[:4]) - 1] for f in sorted(theirs) if mine.get(f) != theirs[f]]
+        return None if not differing else f"on the model, {differing} differ from {BUILT_IN[machine]}"
+
     def run_cards(self):
         for machine, _ in CARDS:
             marks, report, has_screen = self.run_vbecard(machine)
@@ -107,7 +141,9 @@ class CardSuite(Suite):
                        self.profile_problem(path),
                        report_problem(self.read_text("CS.TXT"), START_SCREEN, "the screen after it"),
                        status_problem(marks, 1, "U", 1, "usage status"),
-                       message_problem(self.read_text("CU.TXT"), USAGE))
+                       message_problem(self.read_text("CU.TXT"), USAGE),
+                       *self.full_disk_problems(report, marks),
+                       self.model_problem(machine) if machine in BUILT_IN else None)
         for machine in NO_VGA:
             marks, report, _ = self.run_vbecard(machine)
             self.check(f"{machine} VBECARD", status_problem(marks, 0, "C", 1),

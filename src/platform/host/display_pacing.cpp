@@ -164,10 +164,14 @@ bool displayReadKey(KeyStroke& key) {
 namespace {
 
 bool lineOpen = false;  // the error stream's last text ended without a line break
+bool textKept = false;  // the display keeps error text until it gives the terminal back
 
 // A prompt that comes after the run starts on a line of its own: "No GIF files specified"
-// has no line break, and the shell would write its prompt right after it.
+// has no line break, and the shell would write its prompt right after it. Text the display
+// kept goes out as it gives the terminal back, so that comes first.
 void endOpenLine() {
+    Display& d = display();
+    if (textKept && d.opened && !d.gone) leave(d);
     if (lineOpen && isatty(STDERR_FILENO)) fputc('\n', stderr);
 }
 
@@ -176,13 +180,16 @@ void endOpenLine() {
 void displayWriteError(const char* text, size_t length) {
     Display& d = display();
     std::string shown = visibleText(text, length, true);
-    if (d.opened && !d.gone && d.backend->keepErrorText(shown.data(), shown.size())) return;
-    fwrite(shown.data(), 1, shown.size(), stderr);
-    fflush(stderr);
     static bool registered = false;
     if (!registered) {
         registered = true;
         atexit(endOpenLine);
     }
     if (!shown.empty()) lineOpen = shown.back() != '\n';
+    if (d.opened && !d.gone && d.backend->keepErrorText(shown.data(), shown.size())) {
+        textKept = true;
+        return;
+    }
+    fwrite(shown.data(), 1, shown.size(), stderr);
+    fflush(stderr);
 }

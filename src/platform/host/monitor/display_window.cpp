@@ -6,6 +6,7 @@
 
 #if GIFVIEW_WITH_SDL
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,7 +76,14 @@ bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
     if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
     if (getenv("SDL_VIDEODRIVER") == nullptr && !waylandNamed()) sdl->SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+    // SDL turns SIGTERM, as SIGINT, into a quit event, which would end the run with status 0.
+    // Ctrl+C stays the person's way out; a termination request ends the process as it ends
+    // any program, as it does with the terminal display.
+    struct sigaction termination;
+    sigaction(SIGTERM, nullptr, &termination);
+    int started = sdl->Init(SDL_INIT_VIDEO);
+    sigaction(SIGTERM, &termination, nullptr);
+    if (started != 0) {
         why = std::string("SDL cannot reach a display: ") + sdl->GetError();
         return false;
     }
