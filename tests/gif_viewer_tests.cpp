@@ -820,7 +820,7 @@ TEST_F(Viewer, TransparentIndexIsThatOfTheImagesOwnTableBeforeTheMap) {
     std::vector<Colour> global{{0, 0, 0}, {255, 255, 255}};
     Image first = fromRows(0, 0, {"1111"});
     Image later = fromRows(0, 0, {"0210"});
-    later.localTable = {{250, 250, 250}, {5, 5, 5}, {0, 0, 0}, {1, 1, 1}};
+    later.localTable = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
     GifBuilder gif;
     gif.header().screen(4, 1, global).image(first).graphicControl(0, 2).image(later).trailer();
     GifViewer viewer = view(gif);

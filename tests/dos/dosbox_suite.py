@@ -225,17 +225,16 @@ class Suite:
                 f.write(keys)
 
     def make_animations(self):
-        """The animations of today's tools (those whose tools are here), on the S3 and, those
-        of 16 colours or fewer, on the EGA: their last frames composed as on Linux."""
+        """The animations of today's tools (those whose tools are here), on the S3 and on the
+        EGA (where those of more than 16 colours are reduced): their last frames composed as on
+        Linux."""
         made, left_out = animations.make_all(self.drive)
         for what, missing in left_out:
             print(f"(animation {what} left out: {missing} missing)", flush=True)
         everything = " ".join(name for name, _, _ in made)
-        sixteen = " ".join(name for name, _, few in made if few)
         if everything:
             self.composed_runs.append(("s3-composed", "svga_s3", "svga", everything))
-        if sixteen:
-            self.composed_runs.append(("ega-composed", "ega", "ega", sixteen))
+            self.composed_runs.append(("ega-composed", "ega", "ega", everything))
 
     def config(self, machine, autoexec, extra=""):
         return write_config(os.path.join(self.work, f"{machine}.conf"), self.drive, machine, autoexec,
