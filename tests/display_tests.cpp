@@ -834,8 +834,8 @@ TEST_F(Composing, TransparentStretchesLeaveTheEarlierImageInEveryKindOfMode) {
 
 // Runs with transparent pixels (index 0) in stretches of 1 to 40, written in pieces as the
 // viewer's chunks come, over a screen cleared to 9: each pixel is the run's or, where
-// transparent, still 9.
-TEST_F(Composing, OpaqueWritersPassTransparentPixelsOverInEveryKindOfMode) {
+// transparent, still 9. (The planar modes write stretch by stretch through the viewer.)
+TEST_F(Composing, OpaqueWriterPassesTransparentPixelsOverInThePackedModes) {
     struct Case {
         ModeCase mode;
         int row, column, length, piece;
@@ -844,8 +844,6 @@ TEST_F(Composing, OpaqueWritersPassTransparentPixelsOverInEveryKindOfMode) {
         {{"banked, over the bank end", "svga", 480, 640, 8, 0x101}, 102, 3, 637, 1024},
         {{"banked, over the bank end, in pieces", "svga", 480, 640, 8, 0x101}, 102, 0, 640, 37},
         {{"banks of 1 KB", nullptr, 1024, 1280, 8, 0x130}, 5, 0, 1280, 1024},
-        {{"mode 12h", "vga", 480, 640, 4, 0x12}, 9, 1, 700, 333},
-        {{"mode 10h on an EGA", "ega", 350, 640, 4, 0x10}, 9, 5, 635, 64},
     };
     for (const Case& c : cases) {
         const ModeCase& m = c.mode;
@@ -862,12 +860,9 @@ TEST_F(Composing, OpaqueWritersPassTransparentPixelsOverInEveryKindOfMode) {
             for (size_t k = 0; k < stretch && i < run.size(); ++k, ++i)
                 run[i] = transparent ? 0 : static_cast<uint8_t>(1 + (i * 5 + k) % ((1 << m.bits) - 1));
         }
-        (m.bits == 4 ? startRowPlanar : startRow256)(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
-        for (int done = 0; done < c.length; done += c.piece) {
-            int16_t n = static_cast<int16_t>(std::min(c.piece, c.length - done));
-            if (m.bits == 4) putOpaquePixelsPlanar(run.data() + done, n, 0);
-            else putOpaquePixels256(run.data() + done, n, 0);
-        }
+        startRow256(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        for (int done = 0; done < c.length; done += c.piece)
+            putOpaquePixels256(run.data() + done, static_cast<int16_t>(std::min(c.piece, c.length - done)), 0);
         EXPECT_EQ(rowCursor.column, activeScreen.offsetX + c.column + c.length) << m.name;
         for (int y = c.row - 1; y <= c.row + 1; ++y) {
             for (int x = 0; x < m.width; ++x) {

@@ -104,6 +104,3 @@ void putPixelsPlanar(const uint8_t* pixels, int16_t count) { fakedisplay::put(pi
 void putOpaquePixels256(const uint8_t* pixels, int16_t count, uint8_t transparent) {
     fakedisplay::putOpaque(pixels, count, transparent);
 }
-void putOpaquePixelsPlanar(const uint8_t* pixels, int16_t count, uint8_t transparent) {
-    fakedisplay::putOpaque(pixels, count, transparent);
-}

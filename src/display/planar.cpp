@@ -11,7 +11,6 @@ namespace {
 constexpr uint16_t leftmostPixel = 0x8000;
 constexpr uint16_t rightmostPixel = 0x0100;
 constexpr uint16_t bitMaskIndex = static_cast<uint8_t>(GraphicsRegister::BitMask);
-constexpr int32_t farthestColumn = 32767;
 
 // The cursor has run past the end of its bank: the window moves to the next one. The window
 // function may change any segment register, so the video segment is named again.
@@ -69,24 +68,6 @@ void startRowPlanar(int16_t row, int16_t column) {
     c.bitMask = static_cast<uint16_t>(leftmostPixel >> (c.column & 7));
     portOut16(VgaPort::graphicsIndex,
               graphicsWord(GraphicsRegister::GraphicsMode, graphicsWriteMode2));
-}
-
-// Columns past 32767 lie beyond every screen; the run stops there.
-void putOpaquePixelsPlanar(const uint8_t* pixels, int16_t count, uint8_t transparent) {
-    RowCursor& c = rowCursor;
-    int16_t pictureRow = static_cast<int16_t>(c.row - activeScreen.offsetY);
-    int32_t pictureColumn = static_cast<int16_t>(c.column - activeScreen.offsetX);
-    uint16_t total = static_cast<uint16_t>(count > 0 ? count : 0);
-    for (uint16_t done = 0; done < total;) {
-        done = static_cast<uint16_t>(done + bytesOfValue(pixels + done, total - done, transparent));
-        uint16_t length = bytesBeforeValue(pixels + done, total - done, transparent);
-        if (length == 0 || pictureColumn + done > farthestColumn) break;
-        startRowPlanar(pictureRow, static_cast<int16_t>(pictureColumn + done));
-        putPixelsPlanar(pixels + done, static_cast<int16_t>(length));
-        done = static_cast<uint16_t>(done + length);
-    }
-    int32_t end = pictureColumn + total;
-    startRowPlanar(pictureRow, static_cast<int16_t>(end < farthestColumn ? end : farthestColumn));
 }
 
 // Pixels at columns from the screen's width on are dropped without moving the pointer or the

@@ -10,6 +10,3 @@ void startRowPlanar(int16_t row, int16_t column);
 // screen's width and rows below its height are skipped; a bank end is crossed as it comes.
 // Leaves write mode 2 and the last Bit Mask in the graphics controller.
 void putPixelsPlanar(const uint8_t* pixels, int16_t count);
-// As putPixelsPlanar, but pixels of the transparent index are passed over, leaving the screen
-// under them as it was; each stretch between them is written from its own start of row.
-void putOpaquePixelsPlanar(const uint8_t* pixels, int16_t count, uint8_t transparent);

@@ -22,21 +22,30 @@ constexpr int32_t farthestCoordinate = 32767;
 const int16_t interlaceStart[4] = {0, 4, 2, 1};
 const int16_t interlaceStep[4] = {8, 8, 4, 2};
 
+// The Graphic Control Extension's block: its length (4), the packed fields (disposal method
+// in bits 2-4, the transparent-colour flag in bit 0), the delay, the transparent index.
 constexpr int16_t graphicControlLength = 4;
+constexpr int16_t graphicControlFlags = 1;
+constexpr int16_t graphicControlTransparent = 4;
+constexpr uint8_t transparentColourFlag = 0x01;
+constexpr uint8_t disposalShift = 2;
+constexpr uint8_t disposalMask = 0x07;
 constexpr int16_t fillPixels = 256;
 
 typedef void (*RowStarter)(int16_t row, int16_t column);
 typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
 typedef void (*OpaquePixelWriter)(const uint8_t* pixels, int16_t count, uint8_t transparent);
 
+// The planar modes have no writer of their own for runs with transparent pixels: a pixel there
+// costs far more than a new start of row, so the stretches start their rows one by one.
 struct RowWriters {
     RowStarter startRow;
     PixelWriter putPixels;
-    OpaquePixelWriter putOpaquePixels;
+    OpaquePixelWriter putOpaquePixels;  // null: the stretches are written one by one
 };
 
 RowWriters writersOfScreen() {
-    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar, putOpaquePixelsPlanar};
+    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar, nullptr};
     return {startRow256, putPixels256, putOpaquePixels256};
 }
 
@@ -60,16 +69,16 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
 
-// A run of an image with a transparent index and a map: the map may give another pixel the
-// transparent index's value, so each stretch between transparent pixels is mapped and written
-// from its own start of row.
-void putMappedStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
-                        uint16_t count, uint8_t transparent, const uint8_t* map) {
+// A run of an image with a transparent index, stretch by stretch, each written from its own
+// start of row. With a map, which may give another pixel the transparent index's value, each
+// stretch is mapped just before it is written.
+void putStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
+                  uint16_t count, uint8_t transparent, const uint8_t* map) {
     for (uint16_t i = 0; i < count;) {
         i = static_cast<uint16_t>(i + bytesOfValue(pixels + i, count - i, transparent));
         uint16_t length = bytesBeforeValue(pixels + i, count - i, transparent);
         if (length == 0 || column + i > farthestCoordinate) return;
-        mapPixels(map, pixels + i, static_cast<int16_t>(length));
+        if (map != nullptr) mapPixels(map, pixels + i, static_cast<int16_t>(length));
         writers.startRow(row, static_cast<int16_t>(column + i));
         writers.putPixels(pixels + i, static_cast<int16_t>(length));
         i = static_cast<uint16_t>(i + length);
@@ -228,17 +237,15 @@ void GifViewer::disposeLastImage() {
 void GifViewer::fillImageRectangle(uint8_t colour) {
     const ActiveScreen& s = activeScreen;
     int16_t bottom = imageBottom < pictureHeight ? imageBottom : pictureHeight;
-    int32_t shownColumns = static_cast<int32_t>(s.screenWidth) - s.offsetX;
-    int32_t right = imageRight < shownColumns ? imageRight : shownColumns;
-    if (imageLeft >= right) return;
+    int16_t shownColumns = static_cast<int16_t>(s.screenWidth - s.offsetX);
+    int16_t right = imageRight < shownColumns ? imageRight : shownColumns;
     RowWriters writers = writersOfScreen();
     uint8_t run[fillPixels];
     memset(run, colour, sizeof run);
-    for (int16_t y = imageTop; y < bottom; ++y) {
+    for (int16_t y = imageTop; y < bottom && imageLeft < right; ++y) {
         writers.startRow(y, imageLeft);
-        for (int32_t x = imageLeft; x < right; x += fillPixels) {
-            writers.putPixels(run, static_cast<int16_t>(right - x < fillPixels ? right - x : fillPixels));
-        }
+        for (int16_t left = static_cast<int16_t>(right - imageLeft); left > 0; left = static_cast<int16_t>(left - fillPixels))
+            writers.putPixels(run, left < fillPixels ? left : fillPixels);
     }
 }
 
@@ -278,9 +285,9 @@ int16_t GifViewer::drawRows() {
             int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
             if (imageDrawn && y < pictureHeight && x <= farthestCoordinate) {
-                if (transparent && mapped) {
-                    putMappedStretches(writers, static_cast<int16_t>(y), x, rowBuffer, static_cast<uint16_t>(n),
-                                       transparentIndex, map);
+                if (transparent && (mapped || writers.putOpaquePixels == nullptr)) {
+                    putStretches(writers, static_cast<int16_t>(y), x, rowBuffer, static_cast<uint16_t>(n),
+                                 transparentIndex, mapped ? map : nullptr);
                 } else if (transparent) {
                     writers.putOpaquePixels(rowBuffer, n, transparentIndex);
                 } else {
@@ -317,11 +324,11 @@ int16_t GifViewer::readExtension() {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return 0;
-    GraphicsControlBlock control;
-    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == graphicControlLength &&
-        DGifExtensionToGCB(block[0], block + 1, &control) != GIF_ERROR) {
-        nextTransparent = static_cast<int16_t>(control.TransparentColor);
-        nextDisposal = static_cast<uint8_t>(control.DisposalMode);
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == graphicControlLength) {
+        uint8_t flags = block[graphicControlFlags];
+        nextTransparent = (flags & transparentColourFlag) != 0 ? block[graphicControlTransparent]
+                                                               : noTransparentIndex;
+        nextDisposal = static_cast<uint8_t>((flags >> disposalShift) & disposalMask);
     }
     while (block != nullptr) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return 0;
