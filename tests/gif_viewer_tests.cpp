@@ -57,7 +57,8 @@ protected:
 TEST_F(Viewer, FileWithOnlyTheEndRecordSetsNothingUp) {
     GifViewer viewer = view(GifBuilder().header().screen(10, 10, gifbuild::spreadTable(2)).trailer());
     EXPECT_EQ(viewer.completed, 1);
-    EXPECT_NE(viewer.gif, nullptr);
+    EXPECT_EQ(viewer.opened, 1);
+    EXPECT_EQ(viewer.gif, nullptr);  // closed with the file, never left dangling
     EXPECT_EQ(viewer.pictureHeight, 0);
     EXPECT_TRUE(fakedisplay::record().events.empty());
 }
@@ -158,7 +159,7 @@ TEST_F(Viewer, FileCutOffMidImageKeepsTheRowsDrawn) {
     bytes.resize(bytes.size() / 2);
     GifViewer viewer = view(GifBuilder().raw(bytes));
     EXPECT_EQ(viewer.completed, 0);
-    EXPECT_NE(viewer.gif, nullptr);
+    EXPECT_EQ(viewer.opened, 1);
     EXPECT_EQ(viewer.pictureHeight, 50);
     auto& canvas = fakedisplay::record().canvas;
     EXPECT_EQ(canvas.at({0, 0}), 0);
@@ -177,10 +178,10 @@ TEST_F(Viewer, CorruptSecondImageLeavesTheFirstShown) {
 
 TEST_F(Viewer, OpeningFailsForFilesThatAreNotGifs) {
     GifViewer notGif = view(GifBuilder().raw({'P', 'N', 'G', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(notGif.gif, nullptr);
+    EXPECT_EQ(notGif.opened, 0);
     EXPECT_EQ(notGif.completed, 0);
     GifViewer missing(folder.path("missing.gif").c_str());
-    EXPECT_EQ(missing.gif, nullptr);
+    EXPECT_EQ(missing.opened, 0);
     EXPECT_TRUE(fakedisplay::record().events.empty());
 }
 
@@ -656,7 +657,7 @@ TEST_F(Viewer, FileCutAtEveryLengthEndsCleanlyAndDrawsNoMoreThanTheWholeFile) {
     for (size_t length = 0; length <= whole.size(); ++length) {
         fakedisplay::reset();
         GifViewer viewer = view(GifBuilder().raw(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length))));
-        EXPECT_EQ(viewer.gif == nullptr, length < opens) << length;
+        EXPECT_EQ(viewer.opened == 0, length < opens) << length;
         EXPECT_EQ(viewer.completed, length == whole.size() ? 1 : 0) << length;
         size_t puts = fakedisplay::eventsStartingWith("put").size();
         EXPECT_GE(puts, lastPuts) << length;
@@ -696,7 +697,7 @@ TEST_F(Viewer, HostileFilesEndCleanlyWithTheOutcomeAUserExpects) {
         auto found = outcomes.find(file.name);
         if (found == outcomes.end()) continue;
         const Outcome& c = found->second;
-        EXPECT_EQ(viewer.gif != nullptr, c.opens) << file.name;
+        EXPECT_EQ(viewer.opened != 0, c.opens) << file.name;
         EXPECT_EQ(viewer.completed, c.completed) << file.name;
         EXPECT_EQ(viewer.pictureHeight, c.pictureHeight) << file.name;
         Events clears = fakedisplay::eventsStartingWith("clear");

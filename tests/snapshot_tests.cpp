@@ -2,6 +2,7 @@
 // same file, reduced through the adapter's colours and placed at the centring offsets.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -505,6 +506,28 @@ TEST_P(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(FileSizeSignal, SnapshotFailure, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Ignored" : "AtItsDefault"; });
+
+// A snapshot is an ordinary file: readable by all under the usual umask (022), as any file the
+// user makes, not only by its owner as the temporary file it is written under starts.
+TEST(SnapshotFile, TakesTheModeTheUmaskGives) {
+    TempFolder files;
+    std::string picture = files.path("small.gif");
+    Image image;
+    image.width = 32;
+    image.height = 20;
+    image.pixels.assign(32 * 20, 1);
+    GifBuilder().header().screen(32, 20, gifbuild::spreadTable(8)).image(image).trailer().save(picture);
+    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        TempFolder snapshots;
+        mode_t saved = umask(mask);
+        ProgramRun run = runProgram({picture}, {{"GIFVIEW_SNAPSHOTS", snapshots.root().string()}});
+        umask(saved);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        struct stat info;
+        ASSERT_EQ(stat(snapshots.path("0001.png").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
 
 // A signal that ends the run while snapshots are written (most of such a run's time) leaves
 // only whole snapshots: never a temporary file. Each run is ended at another moment.

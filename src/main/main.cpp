@@ -60,7 +60,7 @@ void reportFile(const char* message, const char* name) {
 // before any picture reached the screen; a file that breaks off later keeps its picture.
 bool isInvalid(const GifViewer* viewer) {
     if (viewer == nullptr) return true;
-    if (viewer->gif == nullptr) return true;
+    if (viewer->opened == 0) return true;
     return viewer->completed == 0 && viewer->pictureHeight == 0;
 }
 

@@ -89,7 +89,7 @@ void putStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_
 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
-      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
+      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), opened(0), gif(nullptr),
       fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr),
       nextTransparent(noTransparentIndex), nextDisposal(DISPOSAL_UNSPECIFIED),
       imageTransparent(noTransparentIndex), imageDrawn(true), pendingDisposal(DISPOSAL_UNSPECIFIED),
@@ -102,10 +102,12 @@ GifViewer::GifViewer(const char* name)
         platformCloseFile(source.handle);
         return;
     }
+    opened = 1;
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source, name);
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
+    gif = nullptr;
     platformCloseFile(source.handle);
 }
 

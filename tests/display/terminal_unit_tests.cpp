@@ -58,6 +58,10 @@ TEST(TerminalAbilities, FoundFromTheEnvironment) {
         {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, TerminalPixels::characters,
          TerminalColours::palette256, true},
         {{"TERM=xterm-16color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        // The -color names are 16-colour terminals, though libchafa's database answers 256.
+        {{"TERM=xterm-color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        {{"TERM=rxvt-color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        {{"TERM=xterm-8color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
         {{"TERM=linux"}, TerminalPixels::characters, TerminalColours::sixteen, false},
         {{"TERM=linux", "COLORTERM=truecolor"}, TerminalPixels::characters, TerminalColours::sixteen, false},
         {{"TERM=dumb"}, TerminalPixels::characters, TerminalColours::none, false},

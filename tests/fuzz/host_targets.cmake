@@ -19,6 +19,7 @@ endif()
 # of it stays as the viewer's target has it.
 set_property(SOURCE
   ${PROJECT_SOURCE_DIR}/src/platform/host/model/profile_parser.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/host/model/profile_statements.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/host/monitor/terminal_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/host/monitor/terminal_abilities.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/host/monitor/pc_keys.cpp
