@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the project twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer),
-# runs every test in both, then the DOS build's tests in DOSBox where it was built. When the
-# DOS build was left out it says why; with GIFVIEW_REQUIRE_DOS_SUITE=1 (as CI sets it) that
-# fails the run.
+# runs every test in both, then the DOS build's tests in DOSBox, and in DOSBox-X (under node,
+# and the web page in headless Chromium), where it was built. When the DOS build was left out
+# it says why; with GIFVIEW_REQUIRE_DOS_SUITE=1 (as CI sets it) that fails the run, as a
+# missing node, npm package or Chromium does.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -34,6 +35,8 @@ dos_left_out=""
 if [ -f build/dos/GIFVIEW.COM ]; then
   tests/dos/run.sh build
   check_temporary_folder "the DOS suite"
+  tests/dosx/run.sh build
+  check_temporary_folder "the DOSBox-X suite and the page test"
 else
   dos_left_out=$(sed -n 's/^GIFVIEW_DOS_LEFT_OUT:INTERNAL=//p' build/CMakeCache.txt)
   [ -n "$dos_left_out" ] || dos_left_out="build/dos/GIFVIEW.COM was not made"
