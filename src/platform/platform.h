@@ -108,6 +108,11 @@ size_t strlen(const char* text);
 }
 #endif
 
+// 1 when a request to the heap has been refused since the last call, else 0; each call
+// starts anew. The DOS program's heap is what its one segment leaves; elsewhere a request
+// is not refused for want of memory, and this gives 0.
+int16_t platformHeapRanShort();
+
 // Allocation that gives null rather than failing the program, for `new (noThrow) T`.
 struct NoThrow {};
 extern const NoThrow noThrow;
