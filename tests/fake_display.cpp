@@ -1,6 +1,7 @@
 // Stands in for the display: every call is written down, pixels land on a sparse canvas.
 #include "fake_display.h"
 
+#include "display/flags.h"
 #include "display/palette.h"
 #include "display/planar.h"
 #include "display/screen.h"
@@ -83,8 +84,9 @@ void paletteEntryColour(int16_t index, uint8_t* colour) {
 }
 
 bool shownAlike(const uint8_t* a, const uint8_t* b) {
+    int shift = egaFlag ? 6 : 2;  // the EGA keeps two bits of each component, the DAC six
     for (int k = 0; k < 3; ++k)
-        if ((a[k] >> 2) != (b[k] >> 2)) return false;
+        if ((a[k] >> shift) != (b[k] >> shift)) return false;
     return true;
 }
 

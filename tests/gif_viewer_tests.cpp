@@ -13,6 +13,7 @@
 #include "hostile_files.h"
 #include "temp_folder.h"
 #include "display/flags.h"
+#include "viewer/colour_map.h"
 #include "viewer/colour_reduction.h"
 #include "viewer/gif_viewer.h"
 
@@ -353,8 +354,8 @@ struct EntryModel {
 };
 
 TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenForThem) {
-    std::vector<Colour> threeColours(32, Colour{10, 20, 30});
-    for (size_t i = 0; i < threeColours.size(); i += 3) threeColours[i] = Colour{200, 40, 90};
+    std::vector<Colour> threeColours(32, Colour{0, 85, 85});
+    for (size_t i = 0; i < threeColours.size(); i += 3) threeColours[i] = Colour{85, 0, 170};
     threeColours[31] = Colour{255, 255, 255};
     struct Case {
         const char* name;
@@ -366,7 +367,7 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
         {"a photo's 256 colours", scatteredTable(256, 20), 0, false, 16},
         {"entry 0 shown black: 15 chosen", scatteredTable(256, 21), 0, true, 16},
         {"an EGA: among its 64 colours", scatteredTable(256, 22), 1, false, 16},
-        {"a table of few distinct colours keeps them", threeColours, 0, false, 3},
+        {"a table of 3 EGA colours gets those 3", threeColours, 1, false, 3},
         {"a table that fits is left alone", scatteredTable(16, 23), 0, false, 0},
         {"and on an EGA too", scatteredTable(8, 24), 1, false, 0},
     };
@@ -402,12 +403,11 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
             continue;
         }
         ASSERT_EQ(loaded.size(), c.chosen) << c.name;
-        EXPECT_EQ(distinctColours(loaded), c.chosen) << c.name;
+        // Entry 0 made black may repeat a black chosen for the others.
+        EXPECT_GE(distinctColours(loaded), c.chosen - (c.zeroBlack ? 1 : 0)) << c.name;
         if (c.zeroBlack) EXPECT_TRUE(sameColour(loaded[0], Colour{0, 0, 0})) << c.name;
-        if (c.ega) {
-            for (const Colour& k : loaded)
-                for (uint8_t v : {k.red, k.green, k.blue}) EXPECT_EQ(v % 85, 0) << c.name << ": " << int(v);
-        }
+        for (const Colour& k : loaded)
+            for (uint8_t v : {k.red, k.green, k.blue}) EXPECT_EQ(v % 85, 0) << c.name << ": " << int(v);
         // The maps see the colours as the DAC holds them.
         for (Colour& k : loaded) k = {EntryModel::widened(k.red), EntryModel::widened(k.green), EntryModel::widened(k.blue)};
         EXPECT_EQ(fakedisplay::eventsStartingWith("clear"),
@@ -428,33 +428,76 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
     }
 }
 
-TEST_F(Viewer, ReducedColoursStandForTheGroupsOfColoursInTheTable) {
-    // 16 groups of 16 colours, each within 3 levels of its centre: one colour for each group.
-    std::vector<Colour> centres = scatteredTable(16, 40), table;
-    for (int i = 0; i < 256; ++i) {
-        const Colour& k = centres[i % 16];
-        int d = i / 16 % 7 - 3;
-        auto near = [d](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + d, 0, 255)); };
-        table.push_back({near(k.red), near(k.green), near(k.blue)});
+// The search down the tree of boxes against a look at every entry: palettes of every size,
+// some with repeated colours and grey runs (many equal components), entries added after the
+// tree, and guesses good and bad.
+TEST(ColourMap, NearestListedIsTheNearestOfAllEntriesTiesToTheLowest) {
+    static const std::vector<Colour>* palette = nullptr;
+    auto colourOf = [](uint8_t entry, uint8_t* colour) {
+        const Colour& k = (*palette)[entry];
+        colour[0] = k.red, colour[1] = k.green, colour[2] = k.blue;
+    };
+    for (size_t size : {1u, 2u, 7u, 16u, 17u, 100u, 255u, 256u}) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            std::vector<Colour> colours = scatteredTable(256, seed * 31 + static_cast<uint32_t>(size));
+            if (seed == 2) {
+                for (size_t i = 0; i < colours.size(); ++i) colours[i] = colours[i % 5];  // repeats
+            }
+            if (seed == 3) {
+                for (size_t i = 0; i < colours.size(); ++i) {
+                    uint8_t v = static_cast<uint8_t>(i * 7);
+                    colours[i] = {v, v, static_cast<uint8_t>(i % 2 ? v : 255 - v)};
+                }
+            }
+            palette = &colours;
+            uint8_t entries[entrySetBytes] = {};
+            size_t listed = seed == 4 ? size / 2 : size;  // the rest added after the tree
+            for (size_t j = 0; j < listed; ++j) addToEntrySet(entries, static_cast<int16_t>(j * 256 / size));
+            ColourList list;
+            listColours(list, entries, colourOf);
+            std::vector<size_t> numbers;
+            for (size_t j = 0; j < listed; ++j) numbers.push_back(j * 256 / size);
+            for (size_t j = listed; j < size; ++j) {
+                uint8_t number = static_cast<uint8_t>(j * 256 / size);
+                uint8_t colour[3];
+                colourOf(number, colour);
+                addListedColour(list, number, colour);
+                numbers.push_back(number);
+            }
+            std::vector<Colour> queries = scatteredTable(300, seed + 1000);
+            queries.insert(queries.end(), colours.begin(), colours.begin() + 20);
+            int16_t guess = 0;
+            for (size_t q = 0; q < queries.size(); ++q) {
+                const Colour& c = queries[q];
+                long bestDistance = -1;
+                size_t best = 0;
+                for (size_t n : numbers) {
+                    const Colour& p = colours[n];
+                    long d = (c.red - p.red) * (c.red - p.red) + (c.green - p.green) * (c.green - p.green) +
+                             (c.blue - p.blue) * (c.blue - p.blue);
+                    if (bestDistance < 0 || d < bestDistance || (d == bestDistance && n < best)) bestDistance = d, best = n;
+                }
+                uint8_t colour[3] = {c.red, c.green, c.blue};
+                uint32_t distance = 0;
+                if (q % 3 == 0) guess = static_cast<int16_t>(q % 300);  // any place at all
+                uint8_t found = nearestListed(list, colour, &distance, &guess);
+                ASSERT_EQ(found, best) << size << " entries, seed " << seed << ", query " << q;
+                ASSERT_EQ(distance, static_cast<uint32_t>(bestDistance));
+            }
+        }
     }
+}
+
+TEST_F(Viewer, ReducedColoursAreTheEgaColoursMostOfTheTableIsNear) {
     std::vector<uint8_t> chosen(16 * 3);
-    ASSERT_EQ(reduceColours(&table[0].red, 256, 16, false, chosen.data()), 16);
-    std::vector<Colour> loaded = coloursOf(chosen);
-    for (const Colour& centre : centres) {
-        uint8_t n = nearestShown(centre, loaded, 16, false);
-        EXPECT_LE(std::abs(loaded[n].red - centre.red) + std::abs(loaded[n].green - centre.green) +
-                      std::abs(loaded[n].blue - centre.blue),
-                  9);
-    }
-    EXPECT_EQ(distinctColours(loaded), 16u);
-    // Groups round the EGA's own colours come out as those colours.
+    // 16 groups of entries round EGA colours, and a few entries near others: the groups win.
     std::vector<Colour> egaTable;
     for (int i = 0; i < 256; ++i) {
-        int cell = (i % 16) * 4 + 1;
+        int cell = i < 240 ? (i % 16) * 4 + 1 : (i % 16) * 4 + 2;
         auto level = [&](int shift) { return static_cast<uint8_t>(std::clamp(((cell >> shift) & 3) * 85 + i / 16 % 5 - 2, 0, 255)); };
         egaTable.push_back({level(4), level(2), level(0)});
     }
-    ASSERT_EQ(reduceColours(&egaTable[0].red, 256, 16, true, chosen.data()), 16);
+    ASSERT_EQ(reduceColours(&egaTable[0].red, 256, 16, chosen.data()), 16);
     std::vector<Colour> ega = coloursOf(chosen);
     for (int g = 0; g < 16; ++g) {
         int cell = g * 4 + 1;
@@ -463,6 +506,16 @@ TEST_F(Viewer, ReducedColoursStandForTheGroupsOfColoursInTheTable) {
         EXPECT_TRUE(std::any_of(ega.begin(), ega.end(), [&](const Colour& k) { return sameColour(k, want); }))
             << "EGA colour " << cell;
     }
+    // 20 entries on 20 EGA colours, one each: the first 16 the table holds, in its order.
+    std::vector<Colour> once;
+    for (int i = 0; i < 20; ++i) {
+        int cell = (i * 7 + 3) % 64;
+        once.push_back({static_cast<uint8_t>((cell >> 4 & 3) * 85), static_cast<uint8_t>((cell >> 2 & 3) * 85),
+                        static_cast<uint8_t>((cell & 3) * 85)});
+    }
+    ASSERT_EQ(reduceColours(&once[0].red, 20, 16, chosen.data()), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(sameColour(coloursOf(chosen)[i], once[i])) << i;
+    EXPECT_EQ(reduceColours(&once[0].red, 5, 16, chosen.data()), 5) << "fewer EGA colours than wanted: all of them";
 }
 
 TEST_F(Viewer, LaterTablesColoursGoIntoEntriesNoPixelUsesUntilNoneAreLeft) {

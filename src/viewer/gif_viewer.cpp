@@ -105,6 +105,7 @@ GifViewer::GifViewer(const char* name)
     opened = 1;
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source, name);
+    releaseScreenPalette();
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     gif = nullptr;
