@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 packages="cmake g++ make binutils pkg-config libgif-dev libpng-dev libgtest-dev \
 imagemagick valgrind clang libclang-rt-14-dev dosbox xvfb xdotool dpkg-dev libsdl2-dev tmux python3-pil python3-unicorn console-data \
 x11-utils openbox libchafa-dev libsixel-bin xterm groff-base desktop-file-utils \
-nodejs chromium seabios"
+nodejs chromium seabios ffmpeg gifsicle"
 # Debian's npm, unless the installed node brings an npm of its own (as NodeSource's does,
 # whose nodejs conflicts with Debian's npm).
 command -v npm >/dev/null 2>&1 || packages="$packages npm"

@@ -37,11 +37,13 @@ PICTURES = [
     ("P16", 640, 480, 16, "-v", 1.50),
     ("ANIML", 320, 200, 256, "", 1.10),
     ("ANIMG", 320, 200, 256, "", 1.05),
+    ("ANIMT", 320, 200, 256, "", 1.10),
 ]
 # The Linux benchmark's animations, written by its picture maker, in 40 frames rather than 200
 # (a 386 takes some 13 seconds to decode them): every frame with a colour table of its own,
-# drawn through a nearest-colour map, and the same frames with the global table only.
-ANIMATIONS = {"ANIML": "animation", "ANIMG": "animation-global"}
+# drawn through a nearest-colour map, and the same frames with the global table only; and those
+# frames with the global table, each after the first with stretches of transparent pixels.
+ANIMATIONS = {"ANIML": "animation", "ANIMG": "animation-global", "ANIMT": "animation-transparent"}
 ANIMATION_FRAMES = 40
 
 

@@ -25,6 +25,8 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(1, os.path.join(HERE, "..", "display"))
+sys.path.insert(2, os.path.join(HERE, "..", "compose"))
+import animations  # noqa: E402
 import make_pictures  # noqa: E402
 from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
@@ -195,6 +197,7 @@ class Suite:
         self.drive = os.path.join(self.work, "c")
         self.passed = 0
         self.failed = 0
+        self.composed_runs = []
 
     def check(self, name, *problems):
         """Counts a pass, or a failure for the problems that are not None."""
@@ -214,18 +217,33 @@ class Suite:
         for name in ("GIFVIEW.COM", "REDIR2.COM", "HEAPTEST.COM", "SCREEN.COM"):
             shutil.copy(os.path.join(self.build, "dos", name), self.drive)
         make_pictures.main(self.drive)
+        self.make_animations()
         for name in ("WA.GIF", "WB.GIF"):
             shutil.copy(os.path.join(self.drive, "BAD.GIF"), os.path.join(self.drive, "SUB", name))
         for name, keys in KEY_FILES.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(keys)
 
+    def make_animations(self):
+        """The animations of today's tools (those whose tools are here), on the S3 and on the
+        EGA (where those of more than 16 colours are reduced): their last frames composed as on
+        Linux."""
+        made, left_out = animations.make_all(self.drive)
+        for what, missing in left_out:
+            print(f"(animation {what} left out: {missing} missing)", flush=True)
+        everything = " ".join(name for name, _, _ in made)
+        if everything:
+            self.composed_runs.append(("s3-composed", "svga_s3", "svga", everything))
+            self.composed_runs.append(("ega-composed", "ega", "ega", everything))
+
     def config(self, machine, autoexec, extra=""):
         return write_config(os.path.join(self.work, f"{machine}.conf"), self.drive, machine, autoexec,
                             "core=dynamic\ncycles=fixed 250000", os.path.join(self.work, "captures"), extra)
 
     def dosbox(self, config, env_extra):
-        env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
+        # No sound is configured, but SDL would still open an audio driver, and PulseAudio's
+        # leaves a folder of its own in the temporary folder.
+        env = dict(os.environ, HOME=os.path.join(self.work, "home"), SDL_AUDIODRIVER="dummy", **env_extra)
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             return subprocess.Popen(["dosbox", "-conf", config], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -669,7 +687,7 @@ def main():
         else:
             server, display = started
             try:
-                suite.run_screenshots(display)
+                suite.run_screenshots(display, SCREENSHOT_RUNS + suite.composed_runs)
             finally:
                 stop_xvfb(server)
     print(f"{suite.passed} passed, {suite.failed} failed")
