@@ -241,7 +241,9 @@ class Suite:
                             "core=dynamic\ncycles=fixed 250000", os.path.join(self.work, "captures"), extra)
 
     def dosbox(self, config, env_extra):
-        env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
+        # No sound is configured, but SDL would still open an audio driver, and PulseAudio's
+        # leaves a folder of its own in the temporary folder.
+        env = dict(os.environ, HOME=os.path.join(self.work, "home"), SDL_AUDIODRIVER="dummy", **env_extra)
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             return subprocess.Popen(["dosbox", "-conf", config], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
