@@ -128,15 +128,15 @@ TEST_F(Display, DiscoveryCasesOverProfiles) {
         {"planar mode that fits a window", std::string(profileHead) + "modes 102\n" +
              modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\ngranularity 64\n"),
          11, 5, 0x102, 800, 600, 524288, 8, 0xA000, 0, 4},
+        {"planar mode with its plane in bank 0", std::string(profileHead) + "modes 102\n" +
+             modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\ngranularity 48\n"),
+         11, 5, 0x102, 800, 600, 524288, 10, 0xA000, 0, 4},
         {"planar mode too large for its window", std::string(profileHead) + "modes 102\n" +
              modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\n"),
          11, 5, 0x102, 800, 600, 0, 0, 0, 0, 4},
         {"no writable window", std::string(profileHead) + "modes 120\n" +
              modeText("120", "window-a 03 A000\nresolution 360 480\n"),
          12, 11, 0x120, 360, 480, 0, 1, 0, 0, 0},
-        {"granularity 0", std::string(profileHead) + "modes 120\n" +
-             modeText("120", "granularity 0\nresolution 360 480\n"),
-         12, 11, 0x120, 360, 480, 0, 0, 0, 0, 0},
         {"mode list inside the block", std::string(profileHead) + "mode-list block\nmodes 101\n" +
              modeText("101", "resolution 640 480\n"),
          11, 4, 0x101, 640, 480, 65536, 1, 0xA000, 0, 0},
@@ -155,6 +155,53 @@ TEST_F(Display, DiscoveryCasesOverProfiles) {
         EXPECT_EQ(row.windowSegment, c.windowSegment) << c.name;
         EXPECT_EQ(row.windowNumber, c.windowNumber) << c.name;
         EXPECT_EQ(row.planar, c.planar) << c.name;
+    }
+}
+
+// A packed mode's window that a real-mode program cannot move bank by bank: the mode is passed
+// over, whether new or completing a built-in row, and the walk goes on. A granularity of 0 is
+// passed over in a planar mode too.
+TEST_F(Display, ModesWithAWindowLayoutNoBiosShouldGiveArePassedOver) {
+    struct Layout {
+        uint16_t sizeKb, granularityKb;
+    };
+    std::vector<Layout> bad = {{64, 0}, {0, 64}, {0, 4}, {128, 64}, {128, 128}, {32, 64}, {1, 2},
+                               {64, 48}, {48, 32}, {60, 8}};
+    // Granularities that are not 1, 2, 4, 8, 16, 32 or 64 KB, with a window of 64 KB.
+    for (uint16_t g : {3, 5, 6, 7, 12, 24, 48, 63, 96, 256, 65535}) bad.push_back({64, g});
+    for (const Layout& l : bad) {
+        std::string layout = "window-size " + std::to_string(l.sizeKb) + "\ngranularity " +
+                             std::to_string(l.granularityKb) + "\n";
+        std::string what = "size " + std::to_string(l.sizeKb) + " granularity " + std::to_string(l.granularityKb);
+        SetUp();
+        profile(std::string(profileHead) + "modes 120 101 121\n" +
+                modeText("120", "resolution 360 480\n" + layout) +
+                modeText("101", "resolution 640 480\n" + layout) +
+                modeText("121", "resolution 400 300\n"));
+        ASSERT_EQ(discoverVesaModes(), 1) << what;
+        EXPECT_EQ(modeCount, 12) << what;
+        EXPECT_EQ(modeTable[11].modeNumber, 0x121) << what;
+        EXPECT_EQ(modeTable[11].bankSize, 65536u) << what;
+        EXPECT_EQ(modeTable[11].bankStep, 1) << what;
+        EXPECT_EQ(modeTable[4].windowSegment, 0) << what;
+        EXPECT_EQ(findModeEntry(0x120), nullptr) << what;
+    }
+    SetUp();
+    profile(std::string(profileHead) + "modes 102\n" +
+            modeText("102", "resolution 800 600\nplanes 4\nbits 4\nmodel 3\nwindow-size 512\ngranularity 0\n"));
+    ASSERT_EQ(discoverVesaModes(), 1);
+    EXPECT_EQ(modeTable[5].windowSegment, 0);
+    const Layout good[] = {{1, 1}, {2, 1}, {4, 4}, {8, 2}, {16, 16}, {32, 32}, {48, 16}, {64, 1}, {64, 64}};
+    for (const Layout& l : good) {
+        std::string what = "size " + std::to_string(l.sizeKb) + " granularity " + std::to_string(l.granularityKb);
+        SetUp();
+        profile(std::string(profileHead) + "modes 101\n" +
+                modeText("101", "resolution 640 480\nwindow-size " + std::to_string(l.sizeKb) +
+                                    "\ngranularity " + std::to_string(l.granularityKb) + "\n"));
+        ASSERT_EQ(discoverVesaModes(), 1) << what;
+        EXPECT_EQ(modeTable[4].windowSegment, 0xA000) << what;
+        EXPECT_EQ(modeTable[4].bankSize, l.sizeKb * 1024u) << what;
+        EXPECT_EQ(modeTable[4].bankStep, l.sizeKb / l.granularityKb) << what;
     }
 }
 

@@ -29,9 +29,23 @@ TEST(VisibleText, ControlsBecomeEscapesPrintableTextAndUtf8StayAsTheyAre) {
         {"\xc2\x85next line", "\\xc2\\x85next line"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc.gif", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xbc.gif"},
         {"\xc2\xa0no-break space", "\xc2\xa0no-break space"},
-        {"Latin-1 caf\xe9", "Latin-1 caf\xe9"},
-        {"cut \xe2\x82", "cut \xe2\\x82"},
-        {"overlong \xc0\x9b", "overlong \xc0\\x9b"},
+        {"Latin-1 caf\xe9", "Latin-1 caf\\xe9"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\x9b", "overlong \\xc0\\x9b"},
+        {"lone \xff\xfe bytes \xa0", "lone \\xff\\xfe bytes \\xa0"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"past U+10FFFF \xf4\x90\x80\x80", "past U+10FFFF \\xf4\\x90\\x80\\x80"},
+        {"stray continuation \x80\xbf", "stray continuation \\x80\\xbf"},
+        // Bidirectional controls: "gif.exe" shown as "exe.gif" by U+202E, and the others.
+        {"photo\xe2\x80\xae" "exe.gif", "photo\\xe2\\x80\\xaeexe.gif"},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+         "\\xe2\\x80\\xaa\\xe2\\x80\\xab\\xe2\\x80\\xac\\xe2\\x80\\xad"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+        {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+         "\\xe2\\x81\\xa6\\xe2\\x81\\xa7\\xe2\\x81\\xa8\\xe2\\x81\\xa9"},
+        // Their neighbours are ordinary text.
+        {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b",
+         "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b"},
         {"back\\slash", "back\\slash"},
     };
     for (const Shown& c : cases) EXPECT_EQ(visibleText(c.text), c.visible) << c.text;

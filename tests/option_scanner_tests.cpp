@@ -49,7 +49,7 @@ std::vector<ScanCase> cases() {
         {"colon is never a letter", "o:", {"-:"}, {{'?', none}}, 2, "Unknown option - :\n"},
         {"digit without hash", "bev?", {"-1"}, {{'?', none}}, 2, "Unknown option - 1\n"},
         {"digit in the string is a letter", "1#", {"-12"}, {{'1', none}, {'#', "2"}}, 2, ""},
-        {"top bit set is no digit", "a#", {"-\xb2"}, {{'?', none}}, 2, "Unknown option - \xb2\n"},
+        {"top bit set is no digit", "a#", {"-\xb2"}, {{'?', none}}, 2, "Unknown option - \\xb2\n"},
     };
 }
 
@@ -62,7 +62,7 @@ TEST_P(ScanOption, GivesLettersArgumentsAndIndex) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    int16_t argc = static_cast<int16_t>(words.size());
+    ArgumentCount argc = static_cast<ArgumentCount>(words.size());
 
     optionIndex = 0;
     StderrCapture capture;

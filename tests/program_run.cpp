@@ -77,13 +77,18 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
         dup2(nothing, 1);
         if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
         if (limits.fileSizeBytes > 0) {
-            // A write past the limit then fails with EFBIG, as one on a full disk fails.
+            // A write past the limit fails with EFBIG and raises SIGXFSZ, which the program
+            // must not die of.
             rlimit size = {static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
             setrlimit(RLIMIT_FSIZE, &size);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, limits.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
+    }
+    if (limits.signalNumber != 0) {
+        usleep(static_cast<useconds_t>(limits.signalAfterMs) * 1000);
+        kill(child, limits.signalNumber);
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct ProgramRun {
-    int status = -1;
+    int status = -1;  // 128 + the signal's number for a process a signal ended, as the shell says
     std::string errors;
     std::vector<std::string> trace;
 
@@ -15,9 +15,13 @@ struct ProgramRun {
     std::vector<std::string> only(std::initializer_list<const char*> prefixes) const;
 };
 
-// What the program may use, to meet it with a full disk.
+// What the program may use, to meet it with a full disk, and what the world does to it meanwhile.
 struct ProgramLimits {
     long fileSizeBytes = 0;  // the largest file it may write (RLIMIT_FSIZE); 0: no limit
+    // SIGXFSZ as the shell leaves it (its default ends the process), or ignored beforehand.
+    bool fileSizeSignalIgnored = false;
+    int signalNumber = 0;  // sent signalAfterMs after the start, when not 0
+    int signalAfterMs = 0;
 };
 
 // `environment` adds to (or, with an empty value, removes from) a clean environment.

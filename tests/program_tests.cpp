@@ -215,11 +215,40 @@ TEST_F(Program, ControlCharactersInNamesAreWrittenAsEscapes) {
     EXPECT_EQ(r.only({"stderr"}), (Lines{"stderr Cannot open file " + hostile + "\\n", "stderr Invalid file " + invalid + "\\n"}));
 }
 
+// A right-to-left override would show "photo\u202Efig.exe" as "photoexe.gif"; a byte of no
+// valid UTF-8 sequence is escaped too. A long name goes out whole, its characters uncut.
+TEST_F(Program, BidirectionalControlsAndInvalidUtf8InNamesAreWrittenAsEscapes) {
+    std::string longName;
+    for (int i = 0; i < 100; ++i) longName += "\xc3\xa9";
+    longName += ".gif";
+    ProgramRun r = run({"photo\xe2\x80\xae" "fig.exe", "caf\xe9.gif", longName});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "Cannot open file photo\\xe2\\x80\\xaefig.exe\nCannot open file caf\\xe9.gif\n"
+                        "Cannot open file " + longName + "\n");
+}
+
 // The shell expands the patterns on Linux: a name with '*' or '?' is a name like any other.
 TEST_F(Program, WildcardsAreNamesAsTheShellLeftThem) {
     ProgramRun r = run({"?.gif", "*.gif"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "Cannot open file ?.gif\nCannot open file *.gif\n");
+}
+
+// The Linux program takes as many names as the system passes: counts that a 16-bit number
+// would turn negative or wrap to a few are all shown, the last name too.
+TEST_F(Program, AnyNumberOfNamesIsShown) {
+    // count is argc: the program's path and count - 1 names.
+    for (size_t count : {32767u, 32768u, 65539u}) {
+        Lines arguments(count - 2, "missing.gif");
+        arguments.push_back("a.gif");
+        ProgramRun r = run(arguments);
+        EXPECT_EQ(r.status, 0) << count;
+        size_t messages = 0;
+        for (size_t at = 0; (at = r.errors.find("Cannot open file missing.gif\n", at)) != std::string::npos; ++at) ++messages;
+        EXPECT_EQ(messages, count - 2) << count;
+        EXPECT_EQ(r.only({"wait"}).size(), count - 1) << count;
+        EXPECT_EQ(r.only({"setmode 13"}).size(), 1u) << count;
+    }
 }
 
 TEST_F(Program, EveryFileFailingStillGivesStatus0) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -431,8 +432,11 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Snapshot, ::testing::ValuesIn(cases()),
 namespace {
 
 // A snapshot that cannot be written whole ends the run at once: one line naming the file and
-// the reason, no file left behind, the start-up mode set again, status 2.
-TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
+// the reason, no file left behind, the start-up mode set again, status 2. A file-size limit
+// is met as a full disk, whether SIGXFSZ comes to the program at its default or ignored.
+class SnapshotFailure : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     TempFolder files, snapshots;
     Image image;
     image.width = 320;
@@ -446,6 +450,7 @@ TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     GifBuilder().header().screen(320, 200, gifbuild::spreadTable(8)).image(image).trailer().save(picture);
     ProgramLimits limits;
     limits.fileSizeBytes = 16 * 1024;  // the trace fits; a snapshot of noise does not
+    limits.fileSizeSignalIgnored = GetParam();
     ProgramRun run = runProgram({picture, picture},
                                 {{"GIFVIEW_ADAPTER", "vga"}, {"GIFVIEW_SNAPSHOTS", snapshots.root().string()}}, "", limits);
     EXPECT_EQ(run.status, 2);
@@ -455,5 +460,38 @@ TEST(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
     EXPECT_EQ(run.only({"setmode", "wait", "key"}),
               (std::vector<std::string>{"setmode 13", "wait 1 13", "setmode 03"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSizeSignal, SnapshotFailure, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Ignored" : "AtItsDefault"; });
+
+// A signal that ends the run while snapshots are written (most of such a run's time) leaves
+// only whole snapshots: never a temporary file. Each run is ended at another moment.
+class SnapshotsUnderSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SnapshotsUnderSignal, LeaveNoTemporaryFile) {
+    std::string big = std::string(GIFVIEW_SAMPLES_DIR) + "/svga1024.gif";
+    std::vector<std::string> pictures(40, big);
+    int signalNumber = GetParam();
+    for (int run = 0; run < 8; ++run) {
+        TempFolder snapshots;
+        ProgramLimits limits;
+        limits.signalNumber = signalNumber;
+        limits.signalAfterMs = 60 + 47 * run;
+        ProgramRun ended = runProgram(pictures, {{"GIFVIEW_SNAPSHOTS", snapshots.root().string()}}, "", limits);
+        EXPECT_EQ(ended.status, 128 + signalNumber) << "run " << run << ": " << ended.errors;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(snapshots.root())) {
+            std::string name = entry.path().filename().string();
+            if (name.size() != 8 || name.compare(4, 4, ".png") != 0) left.push_back(name);
+        }
+        EXPECT_TRUE(left.empty()) << "run " << run << " ended after " << limits.signalAfterMs << " ms left "
+                                  << ::testing::PrintToString(left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SnapshotsUnderSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGTERM ? "Terminate" : info.param == SIGINT ? "Interrupt" : "HangUp";
+                         });
 
 }  // namespace

@@ -86,18 +86,33 @@ DisplayMode* appendMode(uint16_t modeNumber, const uint8_t* info) {
     return &row;
 }
 
-// A granularity of 0 gives no bank step; such a mode keeps no window and is never chosen.
-void takeWindow(DisplayMode& row, const uint8_t* info) {
+// The window of a packed mode moves bank by bank: a real-mode program can use it with a
+// granularity of a power of two up to 64 KB and a size of whole granules up to the 64 KB a
+// segment reaches. Any other layout (a granularity of 0 or 48, a size of 0, of 128 or below
+// the granularity) gives no bank step that places bank n at n times the window's size, and
+// would draw a wrong picture: such a mode is passed over, and a row it would have completed
+// stays as it was. A planar mode admitted here has its whole plane in bank 0, which only a
+// granularity of 0 leaves without a window position.
+bool hasUsableWindow(const uint8_t* info) {
     uint16_t sizeKb = wordAt(info, Vbe::winSize);
     uint16_t granularityKb = wordAt(info, Vbe::winGranularity);
+    if (granularityKb == 0) return false;
+    if (info[Vbe::memoryModel] == Vbe::memoryModelPlanar) return true;
+    if (granularityKb > Vbe::largestWindowKb || (granularityKb & (granularityKb - 1)) != 0) return false;
+    if (sizeKb < granularityKb || sizeKb > Vbe::largestWindowKb) return false;
+    return sizeKb % granularityKb == 0;
+}
+
+void takeWindow(DisplayMode& row, const uint8_t* info) {
+    uint16_t sizeKb = wordAt(info, Vbe::winSize);
     row.pixelCount = static_cast<int32_t>(row.width) * row.height;
     row.bankSize = static_cast<uint32_t>(sizeKb) * 1024;
-    row.bankStep = granularityKb != 0 ? static_cast<uint16_t>(sizeKb / granularityKb) : 0;
+    row.bankStep = static_cast<uint16_t>(sizeKb / wordAt(info, Vbe::winGranularity));
     row.bytesPerLine = lineBytes(info, row.width, row.planar);
-    if (granularityKb != 0 && (info[Vbe::winAAttributes] & Vbe::windowWritable) != 0) {
+    if ((info[Vbe::winAAttributes] & Vbe::windowWritable) != 0) {
         row.windowNumber = 0;
         row.windowSegment = wordAt(info, Vbe::winASegment);
-    } else if (granularityKb != 0 && (info[Vbe::winBAttributes] & Vbe::windowWritable) != 0) {
+    } else if ((info[Vbe::winBAttributes] & Vbe::windowWritable) != 0) {
         row.windowNumber = 1;
         row.windowSegment = wordAt(info, Vbe::winBSegment);
     } else {
@@ -109,7 +124,7 @@ void takeWindow(DisplayMode& row, const uint8_t* info) {
 void addVesaMode(uint16_t modeNumber) {
     uint8_t info[Vbe::infoBlockSize];
     if (vesaGetModeInfo(modeNumber, info) != Vbe::statusOk) return;
-    if (!isDrawable(info)) return;
+    if (!isDrawable(info) || !hasUsableWindow(info)) return;
     DisplayMode* row = findModeEntry(modeNumber);
     if (row == nullptr) row = appendMode(modeNumber, info);
     takeWindow(*row, info);

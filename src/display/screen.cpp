@@ -111,7 +111,7 @@ void restoreVideoMode() {
     }
     uint16_t scanLines = static_cast<uint16_t>(activeScreen.startupRows * activeScreen.startupFontHeight);
     // An EGA BIOS has no such call and passes it over; its text modes have 350 lines anyway.
-    biosSelectScanLines(scanLines <= scanLines350 ? VideoBios::scanLines350 : VideoBios::scanLines400);
+    biosSelectScanLines(scanLines <= scanLines350 ? VideoBios::select350Lines : VideoBios::select400Lines);
     setVideoMode(mode);
     if (activeScreen.startupFontHeight == 8) biosLoadTextFont(VideoBios::loadFont8x8);
     if (activeScreen.startupFontHeight == 14) biosLoadTextFont(VideoBios::loadFont8x14);

@@ -16,7 +16,15 @@ public:
         if (length_ == sizeof text_) flush();
         text_[length_++] = c;
     }
+    // A name goes out whole, in one write where it does not fit: the Linux program makes each
+    // write safe for the terminal, and a UTF-8 character cut in two would be shown as escapes.
     void put(const char* s) {
+        size_t length = strlen(s);
+        if (length > sizeof text_ - length_) flush();
+        if (length > sizeof text_) {
+            platformWriteError(s, length);
+            return;
+        }
         while (*s != '\0') put(*s++);
     }
     void flush() {

@@ -3,8 +3,6 @@
 
 #include <stdint.h>
 
-constexpr int16_t escapeKey = 27;
-
 void writeError(const char* text);
 // Formatted output with %c, %s and %% only, which is all the messages need.
 void writeErrorFormat(const char* format, ...);

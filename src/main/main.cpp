@@ -4,6 +4,7 @@
 #include "../display/display_mode.h"
 #include "../display/flags.h"
 #include "../display/screen.h"
+#include "../platform/platform.h"
 #include "../viewer/gif_viewer.h"
 #include "console.h"
 #include "option_scanner.h"
@@ -15,7 +16,7 @@ namespace {
 const char optionLetters[] = "bev?";
 
 // Non-zero when the options were all known; the scanner has reported any that were not.
-int16_t readOptions(int16_t argc, char** argv) {
+int16_t readOptions(ArgumentCount argc, char** argv) {
     for (int16_t letter; (letter = scanOption(argc, argv, optionLetters)) != -1;) {
         switch (letter) {
             case 'b': blackOption = 1; break;
@@ -46,7 +47,7 @@ void showFile(const char* name) {
     if (isInvalid(viewer)) {
         reportFile("Invalid file ", name);
     } else {
-        quitRequested = waitKey() == escapeKey ? 1 : 0;
+        quitRequested = waitKey() == quitKey ? 1 : 0;
     }
     delete viewer;
 }
@@ -54,7 +55,7 @@ void showFile(const char* name) {
 }  // namespace
 
 int gifviewMain(int argc, char** argv) {
-    int16_t count = static_cast<int16_t>(argc);
+    ArgumentCount count = static_cast<ArgumentCount>(argc);
     if (count < 2) {
         writeError("No GIF files specified");
         waitKey();

@@ -4,7 +4,7 @@
 
 #include "console.h"
 
-int16_t optionIndex = 0;
+ArgumentCount optionIndex = 0;
 int16_t optionErrors = 1;
 const char* optionCursor = nullptr;
 const char* optionArgument = nullptr;
@@ -23,7 +23,7 @@ const char* findLetter(const char* optionString, char c) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Starts the next argument; false when the options have ended.
-bool startNextArgument(int16_t argc, char** argv) {
+bool startNextArgument(ArgumentCount argc, char** argv) {
     if (optionIndex == 0) optionIndex = 1;
     if (optionIndex >= argc) return false;
     const char* argument = argv[optionIndex];
@@ -37,7 +37,7 @@ bool startNextArgument(int16_t argc, char** argv) {
     return true;
 }
 
-int16_t takeArgument(int16_t argc, char** argv, char c) {
+int16_t takeArgument(ArgumentCount argc, char** argv, char c) {
     if (*optionCursor != '\0') {
         optionArgument = optionCursor;
         optionCursor = nullptr;
@@ -52,7 +52,7 @@ int16_t takeArgument(int16_t argc, char** argv, char c) {
 
 }  // namespace
 
-int16_t scanOption(int16_t argc, char** argv, const char* optionString) {
+int16_t scanOption(ArgumentCount argc, char** argv, const char* optionString) {
     optionArgument = nullptr;
     if (optionIndex == 0) optionCursor = nullptr;
     if (optionCursor == nullptr || *optionCursor == '\0') {

@@ -3,9 +3,11 @@
 
 #include <stdint.h>
 
-extern int16_t optionIndex;
+#include "../platform/platform.h"
+
+extern ArgumentCount optionIndex;
 extern int16_t optionErrors;
 extern const char* optionCursor;
 extern const char* optionArgument;
 
-int16_t scanOption(int16_t argc, char** argv, const char* optionString);
+int16_t scanOption(ArgumentCount argc, char** argv, const char* optionString);

@@ -42,6 +42,15 @@ void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t positio
 // The address of a routine of ours that returns at once, reached by the same far call.
 FarPointer noWindowFunctionAddress();
 
+// --- Command line ---------------------------------------------------------------------
+// The count of the command line's words and an index into them: 16-bit on DOS, whose
+// command line holds at most 63 words; elsewhere wide enough for all the system passes.
+#ifdef GIFVIEW_DOS
+typedef int16_t ArgumentCount;
+#else
+typedef int32_t ArgumentCount;
+#endif
+
 // --- File names -----------------------------------------------------------------------
 // The file names one command-line argument stands for, one at a time, the first from
 // platformFirstName and each further one from platformNextName, null after the last. On DOS
@@ -62,6 +71,9 @@ void platformWriteError(const char* text, size_t length);
 int16_t platformReadKey();
 // Non-zero when a key code is waiting to be read.
 int16_t platformKeyWaiting();
+// The key that ends the run: at the key wait after a picture the program stops; pressed
+// while a picture is read and drawn, a platform that can see it may end the run itself.
+constexpr int16_t quitKey = 27;
 
 // From this call on, Ctrl+Break on DOS ends the run: endRun (which sets the start-up mode
 // again), then exit status 0. Before it, a break ends the program with status 1. Elsewhere the

@@ -56,8 +56,8 @@ constexpr uint16_t setDacBlock = 0x1012;            // BX=first, CX=count, ES:DX
 constexpr uint16_t alternateSelect = 0x1200;        // AH=12h with BL=10h: EGA information
 constexpr uint8_t getEgaInfo = 0x10;                // the BL sub-function of AH=12h
 constexpr uint8_t selectScanLines = 0x30;           // BL of AH=12h, AL=0/1/2: 200/350/400 lines
-constexpr uint8_t scanLines350 = 1;                 //   from the next text mode set on (VGA)
-constexpr uint8_t scanLines400 = 2;
+constexpr uint8_t select350Lines = 1;               //   from the next text mode set on (VGA)
+constexpr uint8_t select400Lines = 2;
 constexpr uint16_t readDisplayCombination = 0x1A00; // AL=1Ah when supported
 constexpr uint8_t displayCombinationSupported = 0x1A;
 constexpr uint8_t vgaMonochromeDisplay = 0x07;
@@ -97,6 +97,7 @@ constexpr uint16_t statusOk = 0x004F;
 constexpr uint16_t endOfModeList = 0xFFFF;
 constexpr uint16_t infoBlockSize = 256;        // ModeInfoBlock
 constexpr uint16_t controllerBlockSize = 512;  // VbeInfoBlock as VBE 2.0 and later may write it
+constexpr uint16_t largestWindowKb = 64;       // the most a real-mode segment reaches
 
 // VbeInfoBlock offsets.
 constexpr uint16_t videoModePtr = 0x0E;

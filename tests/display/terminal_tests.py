@@ -45,7 +45,7 @@ class Pane:
     """A tmux server of the test's own with one pane running the program from a shell, which
     records the terminal's settings before and after it and its exit status."""
 
-    def __init__(self, folder, files, columns, rows, terminal="truecolor", extra=None):
+    def __init__(self, folder, files, columns, rows, terminal="truecolor", extra=None, errors_in_pane=False):
         self.folder = folder
         self.socket = "gifview-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.trace = os.path.join(folder, "trace.txt")
@@ -66,8 +66,10 @@ class Pane:
                            ["%s=%s" % (k, shlex.quote(v)) for k, v in environment.items()] +
                            [shlex.quote(gifview)] + [shlex.quote(p) for p in paths])
         f = lambda name: shlex.quote(os.path.join(folder, name))
-        script = ("stty -a > %s; %s 2> %s & echo $! > %s; wait $!; echo $? > %s; stty -a > %s; sleep 300"
-                  % (f("stty-before"), program, f("stderr"), f("pid"), f("status"), f("stty-after")))
+        # The error stream goes to a file, or to the pane, where a prompt then follows it.
+        errors, prompt = ("", "; printf PROMPT") if errors_in_pane else ("2> " + f("stderr"), "")
+        script = ("stty -a > %s; %s %s & echo $! > %s; wait $!; echo $? > %s; stty -a > %s%s; sleep 300"
+                  % (f("stty-before"), program, errors, f("pid"), f("status"), f("stty-after"), prompt))
         # The program's own process gets the terminal as its standard input.
         script = script.replace(" & echo", " < /dev/tty & echo")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows),
@@ -393,6 +395,30 @@ def fifo_read_while_resized(folder):
         pane.close()
 
 
+def prompt_after_message(folder):
+    """No arguments: the message on the text screen, and once its key is typed, on the
+    terminal given back, with the line break after it that the shell's prompt needs."""
+    pane = Pane(folder, [], 80, 24, errors_in_pane=True)
+    try:
+        wait_for("key wait 1", lambda: has_wait(pane.trace, 1))
+        pane.send("x")
+        check(pane.wait_status() == 1, "exit status %s" % pane.status())
+        seen = {}
+
+        def prompted():
+            seen["text"] = pane.capture(colours=False)
+            return "PROMPT" in seen["text"] or None
+        try:
+            wait_for("the prompt", prompted)
+        except Failure as failure:
+            raise Failure("%s; the pane:\n%s" % (failure, seen.get("text", "")))
+        lines = [line for line in seen["text"].split("\n") if line.strip()]
+        check(lines[-2:] == ["No GIF files specified", "PROMPT"],
+              "the message and the prompt: %r" % lines[-3:])
+    finally:
+        pane.close()
+
+
 def libchafa_missing(folder):
     """A libchafa that cannot be loaded: one line saying so, and the run goes on without the
     terminal display, the terminal left as it was."""
@@ -440,6 +466,7 @@ def main():
          case_of(["vga320.gif", "tiles.gif"], (80, 24), [(1, [signal_to_program(15)])], [], 1, 128 + 15)),
         ("a picture from a FIFO comes out whole while the window is resized", fifo_read_while_resized),
         ("a libchafa that cannot be loaded: one line, and the run goes on", libchafa_missing),
+        ("no arguments: the prompt after the message starts a line of its own", prompt_after_message),
     ]
     cases.append(("no GIFVIEW_TERMINAL: tmux is found to take 24-bit colour and no images",
                   case_of(["vga320.gif", "tiles.gif"], (80, 24),

@@ -171,6 +171,26 @@ def steps_case(files, steps, expected_keys, expected_waits, screen=None):
     return case
 
 
+def signalled(number, expected_status):
+    """A signal to the program at its first picture. SIGINT is the person's Ctrl+C from the
+    terminal it was started from, and ends the run as Escape does; SIGTERM ends the program
+    as it ends any, as with the terminal display: the shell sees 128 + 15."""
+    def case(folder):
+        run = start(folder, ["vga320.gif", "tiles.gif"], windowed=True)
+        try:
+            window_of(run)
+            wait_for("key wait 1", lambda: has_wait(run.trace, 1))
+            os.kill(run.process.pid, number)
+            status = run.wait_exit()
+            # Popen gives a process ended by a signal as minus the signal's number.
+            shown = 128 - status if status < 0 else status
+            check(shown == expected_status, "exit status %s as the shell says it, expected %s" % (shown, expected_status))
+            check(read_text(run.stderr_path) == "", "error output: %r" % read_text(run.stderr_path))
+        finally:
+            run.stop()
+    return case
+
+
 def no_desktop_answers(folder):
     """A desktop named but not there: SDL would fall back to a driver that shows nothing, and
     the key waits would wait for keys that cannot come. The window is refused instead."""
@@ -405,6 +425,8 @@ def main():
                     [(1, True, resize_then_look(900, 500, "space")), (2, True, key("Escape"))],
                     [32, 27], 2, screen=wide)),
         ("no window when the desktop named does not answer", no_desktop_answers),
+        ("SIGTERM ends the program with status 143, as with the terminal display", signalled(15, 128 + 15)),
+        ("SIGINT ends the run as Ctrl+C does, with status 0", signalled(2, 0)),
         ("no arguments from a terminal: the message there, its key from there, no window",
          no_window_for_messages([], "No GIF files specified")),
         ("a missing file first, from a terminal: no window until the picture",

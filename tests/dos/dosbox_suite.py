@@ -36,9 +36,13 @@ ADAPTER_MESSAGE = "VGA or 256K color EGA adapter required\r\n"
 NO_FILES = "No GIF files specified"
 
 # Keys files: DOSBox answers a read past the end of a redirected input with its last byte
-# again, so each file ends with the key that should answer any further wait.
+# again, so each file ends with the key that should answer any further wait. Not always: in
+# the first run after DOSBox starts, a read past the end may give 0, which the viewer takes for
+# the first half of a cursor key, and reads again. So the runs over thousands of wildcard
+# matches get a space for every key wait.
 KEY_FILES = {
     "KSP.TXT": SPACES,
+    "KMANY.TXT": b" " * 2100,
     "KESC.TXT": ESC + SPACES,
     "KESC2.TXT": b" " + ESC + SPACES,
     "KEXT.TXT": b"\x00H" + ESC + SPACES,
@@ -340,7 +344,7 @@ class Suite:
             up = "..\\" if folder else ""
             if folder:
                 lines.append(f"CD {folder}")
-            lines.append(f"{up}REDIR2.COM /K {up}M{i}.TXT {up}GIFVIEW.COM {arguments} < {up}KSP.TXT")
+            lines.append(f"{up}REDIR2.COM /K {up}M{i}.TXT {up}GIFVIEW.COM {arguments} < {up}KMANY.TXT")
             lines += [line.replace(LEVELS, up + LEVELS) for line in errorlevel_lines(i, "M")]
             lines.append(f"COPY K.TXT {up}W{i}.TXT > NUL")
             if folder:
@@ -374,11 +378,12 @@ class Suite:
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_S)
 
-    def run_screenshots(self, display):
+    def run_screenshots(self, display, runs=SCREENSHOT_RUNS, program="GIFVIEW.COM"):
+        """Each run (name, machine, profile, arguments) of `program`, a path on drive C:."""
         mapper = os.path.join(self.work, "keys.map")
         with open(mapper, "w") as f:
             f.write('hand_scrshot "key 293"\nkey_space "key 32"\n')
-        for name, machine, profile, arguments in SCREENSHOT_RUNS:
+        for name, machine, profile, arguments in runs:
             pictures = [a for a in arguments.split() if not a.startswith("-")]
             linux = os.path.join(self.work, f"linux-{name}")
             self.linux_snapshots(profile, arguments, linux, len(pictures))
@@ -394,7 +399,7 @@ class Suite:
             # run is tried once more.
             for _ in range(2):
                 captures = self.dosbox_captures(machine, arguments, len(pictures), mapper,
-                                                display, sizes_for)
+                                                display, sizes_for, program)
                 if captures.get(1) != "no DOSBox window":
                     break
             for k, picture in enumerate(pictures, start=1):
@@ -422,7 +427,8 @@ class Suite:
             xdotool(display, "key", "--window", window, "space")
         return done()
 
-    def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for):
+    def dosbox_captures(self, machine, arguments, count, mapper, display, sizes_for,
+                        program="GIFVIEW.COM"):
         """Runs one DOSBox session; gives {key wait: RGB image, or the reason there is none}.
         sizes_for(k) gives the capture sizes that key wait k may show."""
         capture_dir = os.path.join(self.work, "captures")
@@ -431,7 +437,7 @@ class Suite:
         for f in os.listdir(self.drive):
             if f.endswith(".FLG"):
                 os.remove(os.path.join(self.drive, f))
-        command = f"REDIR2.COM /W ERR.TXT GIFVIEW.COM {arguments}"
+        command = f"REDIR2.COM /W ERR.TXT {program} {arguments}"
         assert len(command) <= 126, "longer than a DOS command line"
         config = self.config(machine, command, extra=f"mapperfile={mapper}")
         proc = self.dosbox(config, {"DISPLAY": display})

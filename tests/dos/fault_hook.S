@@ -6,7 +6,10 @@
 #   breakAtRead = n: the same at the n-th read of a file (AH=3Fh, a handle above 4);
 #   failAtRead = n:  at the n-th read of a file, interrupt 24h as for a drive that is not
 #                    ready; Fail (3) fails the read with error 53h, Abort (2) ends the program
-#                    with status 2 as DOS does, Retry and Ignore let the read go ahead.
+#                    with status 2 as DOS does, Retry and Ignore let the read go ahead;
+#   fullAtWrite = n: from the n-th write to standard output (AH=40h, handle 1) on, each write
+#                    writes nothing and says so in AX, with no error, as DOS answers when the
+#                    disk of a redirected output is full.
 # Everything else goes straight on to the previous handler.
 
     .code16
@@ -19,6 +22,8 @@ faultHook:
     je keyWait
     cmpb $0x3F, %ah
     je fileRead
+    cmpb $0x40, %ah
+    je outputWrite
 onwards:
     ljmpw *%cs:previousFaultHandler
 
@@ -75,6 +80,23 @@ abortTheProgram:
     movw $0x4C02, %ax
     jmp onwards
 
+outputWrite:
+    cmpw $1, %bx
+    jne onwards
+    cmpw $0, %cs:fullAtWrite
+    je onwards
+    cmpw $1, %cs:fullAtWrite
+    je diskFull
+    decw %cs:fullAtWrite
+    jmp onwards
+diskFull:
+    xorw %ax, %ax
+    pushw %bp
+    movw %sp, %bp
+    andw $0xFFFE, 6(%bp)    # carry clear: a short write is no error
+    popw %bp
+    iretw
+
 pressBreak:
     int $0x23
     movw $0x4C03, %ax
@@ -92,7 +114,7 @@ abortOnCriticalError:
     iretw
 
     .section .data.faultHook, "aw"
-    .globl previousFaultHandler, breakAtWait, breakAtRead, failAtRead
+    .globl previousFaultHandler, breakAtWait, breakAtRead, failAtRead, fullAtWrite
 previousFaultHandler:
     .word 0, 0
 breakAtWait:
@@ -100,6 +122,8 @@ breakAtWait:
 breakAtRead:
     .word 0
 failAtRead:
+    .word 0
+fullAtWrite:
     .word 0
 deviceHeader:
     .word 0xFFFF, 0xFFFF, 0x0840, 0, 0

@@ -1,4 +1,4 @@
-// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
 // stream written to FILE, which the DOS command line cannot do, and ends with the program's
 // exit status. The arguments are handed over exactly as typed, so that wildcards reach the
 // program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
@@ -9,6 +9,8 @@
 //   /En   do what DOS does when a disk fails at its n-th read of a file: call interrupt 24h
 //         (the parent's handlers, which the program inherits, let a break go on and answer
 //         Abort to a disk error, as a user at DOS's own prompt may)
+//   /Fn   from its n-th write to standard output on, write nothing, as DOS does when the disk
+//         of a redirected output is full
 //   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
 //         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
@@ -40,6 +42,7 @@ extern "C" FarPointer previousFaultHandler;
 extern "C" uint16_t breakAtWait;
 extern "C" uint16_t breakAtRead;
 extern "C" uint16_t failAtRead;
+extern "C" uint16_t fullAtWrite;
 extern "C" void videoHook();
 extern "C" FarPointer previousVideoHandler;
 extern "C" uint16_t controllerCalls;
@@ -208,11 +211,12 @@ int main(int, char**) {
         if (errorPath[1] == 'B' || errorPath[1] == 'b') breakAtWait = number;
         if (errorPath[1] == 'R' || errorPath[1] == 'r') breakAtRead = number;
         if (errorPath[1] == 'E' || errorPath[1] == 'e') failAtRead = number;
+        if (errorPath[1] == 'F' || errorPath[1] == 'f') fullAtWrite = number;
         at = takeWord(tail, length, at, errorPath);
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -249,7 +253,7 @@ int main(int, char**) {
         previousDosHandler = vector(dosInterrupt);
         setVector(dosInterrupt, ours(&keywaitHook));
     }
-    bool faults = breakAtWait != 0 || breakAtRead != 0 || failAtRead != 0;
+    bool faults = breakAtWait != 0 || breakAtRead != 0 || failAtRead != 0 || fullAtWrite != 0;
     FarPointer breakVector = vector(breakInterrupt);
     FarPointer criticalErrorVector = vector(criticalErrorInterrupt);
     if (faults) {

@@ -5,7 +5,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-for need in "$build/dos/GIFVIEW.COM" "$build/dos/REDIR2.COM" "$build/dos/HEAPTEST.COM" "$build/gifview"; do
+for need in "$build/dos/GIFVIEW.COM" "$build/dos/REDIR2.COM" "$build/dos/HEAPTEST.COM" \
+            "$build/dos/VBECARD.COM" "$build/dos/GIFVIEW.ZIP" "$build/gifview"; do
     if [ ! -f "$need" ]; then
         echo "tests/dos/run.sh: $need is missing; build first" >&2
         exit 1
@@ -21,6 +22,8 @@ if ! /usr/bin/python3 -c "import PIL" 2>/dev/null; then
 fi
 status=0
 /usr/bin/python3 "$here/dosbox_suite.py" "$build" || status=$?
+# VBECARD.COM's profiles of every DOSBox card, and the release archive unpacked.
+/usr/bin/python3 "$here/card_suite.py" "$build" || status=1
 # Then every file of the shared corpus, when it is there (a few seconds).
 corpus=$here/../../../shared/corpus
 if [ -d "$corpus" ]; then

@@ -64,20 +64,20 @@ int main(int, char**) {
     if (tail[0] == 'C') {
         check();
     } else if (tail[0] == '2' && tail[1] == '5') {
-        biosSelectScanLines(VideoBios::scanLines400);
+        biosSelectScanLines(VideoBios::select400Lines);
         biosSetVideoMode(0x03);
     } else if (tail[0] == '8' && tail[1] == '3') {
         biosSetVideoMode(0x83);
     } else if (tail[0] == '5' && tail[1] == '0') {
-        biosSelectScanLines(VideoBios::scanLines400);
+        biosSelectScanLines(VideoBios::select400Lines);
         biosSetVideoMode(0x03);
         biosLoadTextFont(VideoBios::loadFont8x8);
     } else if (tail[0] == '4' && tail[1] == '3') {
-        biosSelectScanLines(VideoBios::scanLines350);
+        biosSelectScanLines(VideoBios::select350Lines);
         biosSetVideoMode(0x03);
         biosLoadTextFont(VideoBios::loadFont8x8);
     } else if (tail[0] == '2' && tail[1] == '8') {
-        biosSelectScanLines(VideoBios::scanLines400);
+        biosSelectScanLines(VideoBios::select400Lines);
         biosSetVideoMode(0x03);
         biosLoadTextFont(VideoBios::loadFont8x14);
     } else {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The installed program: `cmake --install` with a prefix and with DESTDIR puts the program,
-its manual page, its desktop entry and (where it was built) the DOS program in their places;
+its manual page, its desktop entry and (where it was built) the DOS program and its release
+archive in their places;
 the manual page reads without a warning, the desktop entry passes desktop-file-validate, and
 started as a file manager starts it, with no terminal, it shows the picture in a window.
 
@@ -37,6 +38,8 @@ def expected_files(prefix):
     files = {"bin/gifview", "share/man/man1/gifview.1", "share/applications/gifview.desktop"}
     if dos_built:
         files.add("share/gifview/GIFVIEW.COM")
+    if os.path.exists(os.path.join(build, "dos", "GIFVIEW.ZIP")):
+        files.add("share/gifview/GIFVIEW.ZIP")
     return {os.path.join(prefix, f) for f in files}
 
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model_helpers.h"
+#include "platform/host/model/text_screen.h"
+#include "platform/host/running_machine.h"
 
 namespace {
 
@@ -150,6 +152,31 @@ TEST(ModeSet, RefusedModesLeaveTheModeInForce) {
         EXPECT_EQ(biosGetVideoMode(), c.accepted ? c.mode : 0x03);
         EXPECT_EQ(AdapterModel::currentMode(), c.accepted ? c.mode : 0x03);
         if (!c.accepted) EXPECT_EQ(farReadByte(at(0xB800, 0)), 'x');
+    }
+}
+
+// The cursor a message after a picture starts from: home after every mode set, the power-on
+// of a new machine included, whatever the teletype wrote before it.
+TEST(ModeSet, PutsTheCursorHome) {
+    for (const char* profile : {"vga", "ega", "none"}) {
+        AdapterModel::reset(profile);
+        Machine& m = machine();
+        writeTeletype(m, "Cannot open file a.gif\nab", 25);
+        int row = -1, column = -1;
+        textCursor(m, row, column);
+        EXPECT_EQ(row, 1) << profile;
+        EXPECT_EQ(column, 2) << profile;
+        biosSetVideoMode(0x03);
+        textCursor(m, row, column);
+        EXPECT_EQ(row, 0) << profile;
+        EXPECT_EQ(column, 0) << profile;
+        writeTeletype(m, "x", 1);
+        textCursor(m, row, column);
+        EXPECT_EQ(column, 1) << profile;
+        AdapterModel::reset(profile);
+        textCursor(m, row, column);
+        EXPECT_EQ(row, 0) << profile << " after power-on";
+        EXPECT_EQ(column, 0) << profile << " after power-on";
     }
 }
 

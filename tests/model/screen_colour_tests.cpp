@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model_helpers.h"
+#include "platform/host/model/model_view.h"
+#include "platform/host/running_machine.h"
 
 namespace {
 
@@ -121,6 +123,23 @@ TEST(ScreenColours, ColourPlaneEnableMasksPlanes) {
     portOut16(VgaPort::attributeController,
               static_cast<uint16_t>(static_cast<uint8_t>(AttributeRegister::ColorPlaneEnable) | (0x01 << 8)));
     EXPECT_EQ(pixel(0, 0), (Rgb{0, 0, 170}));
+}
+
+// The text screen's colours take the same path as a planar pixel's: a cleared plane 3 takes
+// the intensity away from a bright white attribute on either card.
+TEST(ScreenColours, ColourPlaneEnableMasksTextAttributes) {
+    for (const char* profile : {"ega", "vga"}) {
+        AdapterModel::reset(profile);
+        farWriteByte(at(0xB800, 0), 'A');
+        farWriteByte(at(0xB800, 1), 0x1F);
+        portOut16(VgaPort::attributeController,
+                  static_cast<uint16_t>(static_cast<uint8_t>(AttributeRegister::ColorPlaneEnable) | (0x07 << 8)));
+        TextCell cell = textCellAt(machine(), 0, 0);
+        Rgb foreground{cell.foreground[0], cell.foreground[1], cell.foreground[2]};
+        Rgb background{cell.background[0], cell.background[1], cell.background[2]};
+        EXPECT_EQ(foreground, (Rgb{170, 170, 170})) << profile;
+        EXPECT_EQ(background, (Rgb{0, 0, 170})) << profile;
+    }
 }
 
 TEST(ScreenColours, SnapshotsHaveTheModesResolutionAndNoneInText) {

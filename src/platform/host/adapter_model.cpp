@@ -2,7 +2,9 @@
 #include "adapter_model.h"
 
 #include "keyboard.h"
+#include "running_machine.h"
 #include "platform/host/model/memory_map.h"
+#include "platform/host/model/power_on.h"
 #include "platform/host/model/profile_parser.h"
 #include "trace.h"
 

@@ -6,10 +6,11 @@
 
 #include "platform/platform.h"
 
-#include "display_backend.h"
+#include "display_pacing.h"
 #include "file_reader.h"
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 #include "platform/host/model/text_screen.h"
+#include "run_end.h"
 #include "trace.h"
 #include "window_title.h"
 
@@ -51,7 +52,7 @@ int16_t platformOpenFile(const char* path) {
 // giflib reads a picture's data through here every few hundred bytes: the display looks at
 // the screen being drawn from here.
 int32_t platformReadFile(int16_t handle, void* buffer, uint16_t count) {
-    displayNoticeWhileReading(machine());
+    if (displayNoticeWhileReading(machine())) endRunAsLeft();
     int32_t got = readBlockFile(handle, buffer, count);
     if (got > 0) titleFileRead(handle, buffer, static_cast<size_t>(got));
     return got;

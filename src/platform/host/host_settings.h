@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display_backend.h"
+#include "display_choice.h"
 #include "platform/host/model/adapter_profile.h"
 #include "platform/host/monitor/key_script.h"
 

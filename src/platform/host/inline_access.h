@@ -4,12 +4,12 @@
 
 #include <stdint.h>
 
+#include "platform/host/model/io_ports.h"
 #include "platform/host/model/memory_map.h"
+#include "platform/host/running_machine.h"
 #include "platform/vga_registers.h"
 
-// Every port output but the Bit Mask's: decoded byte by byte, the routes worked out again. Cold,
-// so that the Bit Mask's case is laid out straight.
-[[gnu::cold]] void portOutDecoded(Machine& m, uint16_t port, uint16_t value);
+// Every port output but the Bit Mask's is decoded in full (model/io_ports.h).
 
 // The machine of the segment in force: started by then, so the accesses need not ask.
 inline Machine* segmentMachine = nullptr;

@@ -6,11 +6,10 @@
 
 #include "platform/platform.h"
 
-#include "display_backend.h"
-#include "host_settings.h"
+#include "display_pacing.h"
 #include "keyboard.h"
 #include "run_end.h"
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 #include "platform/host/monitor/png_writer.h"
 #include "trace.h"
 
@@ -27,7 +26,7 @@ struct KeyWaits {
 };
 
 KeyWaits& keyWaits() {
-    static KeyWaits waits{hostSettings().keys, hostSettings().snapshotDirectory};
+    static KeyWaits waits;
     return waits;
 }
 

@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "display_backend.h"
-#include "platform/host/model/machine.h"
+#include "display_pacing.h"
+#include "running_machine.h"
 #include "platform/video_bios.h"
 
 namespace {

@@ -1,12 +1,16 @@
-// The machine of this run: made with the adapter profile the settings name.
-#include "platform/host/model/machine.h"
+#include "running_machine.h"
 
-#include "host_settings.h"
+#include "trace.h"
+#include "platform/host/model/power_on.h"
+#include "platform/host/model/adapter_profile.h"
 
 namespace {
 
-Machine& startMachine(Machine& m) {
-    resetMachine(m, hostSettings().profile);
+Machine& made(Machine& m) {
+    AdapterProfile profile;
+    builtinProfile("svga", profile);
+    resetMachine(m, profile);
+    m.trace = traceLine;
     return m;
 }
 
@@ -14,12 +18,9 @@ Machine& startMachine(Machine& m) {
 
 Machine* runningMachine = nullptr;
 
-Machine& startedMachine() {
+Machine& madeMachine() {
     static Machine instance;
-    static Machine& started = startMachine(instance);
+    static Machine& started = made(instance);
     runningMachine = &started;
     return started;
 }
-
-// The environment is read, and a bad value reported, before main.
-static Machine& startedBeforeMain = startedMachine();

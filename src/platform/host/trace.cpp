@@ -1,24 +1,16 @@
-// The trace file, opened for appending on first use.
+// The trace file: the one the run's settings name, or the test API's.
 #include "trace.h"
 
 #include <stdio.h>
-
-#include "host_settings.h"
 
 namespace {
 
 struct TraceFile {
     FILE* file = nullptr;
-    bool opened = false;
 };
 
 TraceFile& traceFile() {
     static TraceFile trace;
-    if (!trace.opened) {
-        trace.opened = true;
-        const std::string& path = hostSettings().traceFile;
-        if (!path.empty()) trace.file = fopen(path.c_str(), "a");
-    }
     return trace;
 }
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "adapter_memory.h"
@@ -44,6 +45,8 @@ struct WindowFunctionCalls {
 constexpr uint32_t textMemoryBytes = 32 * 1024;
 // The BIOS mode the machine starts in, and the program finds in force: 80x25 colour text.
 constexpr uint8_t powerOnMode = 0x03;
+// A VGA's text modes have 400 scan lines unless AH=12h/BL=30h chose others.
+constexpr uint16_t vgaTextScanLines = 400;
 constexpr uint32_t videoRomBytes = 32 * 1024;
 constexpr uint16_t modeListRomOffset = 0x2EAB;
 // Where the host pretends the caller's VbeInfoBlock lies when the mode list is kept in it.
@@ -61,11 +64,11 @@ struct Machine {
     std::vector<uint8_t> textMemory = std::vector<uint8_t>(textMemoryBytes);
     uint16_t oemStringOffset = 0;
 
-    uint16_t mode = 3;  // the BIOS mode, or the VESA mode number after 4F02h
-    // A VGA's text modes have 400 scan lines unless AH=12h/BL=30h chose others for the next
-    // text mode set; an EGA's have 350.
-    uint16_t nextTextScanLines = 400;
-    uint16_t textScanLines = 400;
+    uint16_t mode = powerOnMode;  // the BIOS mode, or the VESA mode number after 4F02h
+    // The scan lines of the next text mode set (AH=12h/BL=30h), and of the text mode in
+    // force; an EGA's have 350 whatever is chosen.
+    uint16_t nextTextScanLines = vgaTextScanLines;
+    uint16_t textScanLines = vgaTextScanLines;
     ScreenLayout screen;
     VideoWindow windows[2];
     // Derived from the windows by routeAccesses(), which every change of them calls.
@@ -91,6 +94,14 @@ struct Machine {
 
     std::map<uint16_t, uint32_t> biosCalls;  // int 10h calls by function (AX, or AH << 8)
     WindowFunctionCalls windowCalls;
+    // Where the machine tells its events (a mode set, a window moved, colours loaded), one
+    // line each, when someone listens: the process around the model sets it.
+    void (*trace)(const std::string& line) = nullptr;
+
+    void called(uint16_t function) { ++biosCalls[function]; }
+    void traceEvent(const std::string& line) const {
+        if (trace != nullptr) trace(line);
+    }
 
     bool hasVgaRegisters() const { return profile.base == BaseAdapter::vga; }
     Addressing addressing() const {
@@ -103,12 +114,3 @@ struct Machine {
     // EGA registers. Set at power-on.
     uint8_t bitMaskIndexDecoded = 0xFF;
 };
-
-// The machine the seam's functions act on. The process around the model makes it with the
-// profile its settings name, before main (or at the first call, should another start-up
-// routine reach the platform first); the model itself reads no settings.
-Machine& startedMachine();
-extern Machine* runningMachine;
-inline Machine& machine() { return runningMachine != nullptr ? *runningMachine : startedMachine(); }
-// Power-on: a new adapter of this profile in text mode 3, nothing counted yet.
-void resetMachine(Machine& m, const AdapterProfile& profile);

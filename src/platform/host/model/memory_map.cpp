@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/vga_registers.h"
 
 namespace {
 
@@ -124,13 +124,6 @@ uint8_t peekByte(const Machine& m, uint32_t linear) {
     return otherByte(m, linear);
 }
 
-// The far memory functions of the seam. Offsets wrap within their segment as on the CPU.
-uint8_t farReadByte(FarPointer address) { return cpuReadByte(machine(), linearAddress(address)); }
-
-void farWriteByte(FarPointer address, uint8_t value) {
-    cpuWriteByte(machine(), linearAddress(address), value);
-}
-
 namespace {
 
 // Bytes from this CPU address that lie in one writable window and one segment.
@@ -157,8 +150,7 @@ uint32_t blockReach(const Machine& m, FarPointer destination, uint32_t count, ui
 }
 
 template <typename BlockMove, typename ByteMove>
-void moveBlock(FarPointer destination, uint16_t count, BlockMove block, ByteMove byte) {
-    Machine& m = machine();
+void moveBlock(Machine& m, FarPointer destination, uint16_t count, BlockMove block, ByteMove byte) {
     for (uint32_t done = 0; done < count;) {
         uint32_t address = 0;
         uint32_t n = blockReach(m, destination, count - done, address);
@@ -175,9 +167,9 @@ void moveBlock(FarPointer destination, uint16_t count, BlockMove block, ByteMove
 
 }  // namespace
 
-void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
+void farCopy(Machine& m, FarPointer destination, const uint8_t* source, uint16_t count) {
     moveBlock(
-        destination, count,
+        m, destination, count,
         [source](Machine& m, uint32_t address, uint32_t done, uint32_t n) {
             m.memory.writeChainedBlock(address, source + done, n);
         },
@@ -192,8 +184,7 @@ bool fillsFromSetReset(const Machine& m) {
            g.function() == 0 && g.bitMask() == 0xFF;
 }
 
-void farFill(FarPointer destination, uint8_t value, uint16_t count) {
-    Machine& m = machine();
+void farFill(Machine& m, FarPointer destination, uint8_t value, uint16_t count) {
     uint32_t address = 0;
     if (count > 0 && fillsFromSetReset(m) &&
         throughWindow(m, m.writeRoutes, linearAddress(destination), address) &&
@@ -204,7 +195,7 @@ void farFill(FarPointer destination, uint8_t value, uint16_t count) {
         return;
     }
     moveBlock(
-        destination, count,
+        m, destination, count,
         [value](Machine& m, uint32_t address, uint32_t, uint32_t n) { m.memory.fillChainedBlock(address, value, n); },
         [value](Machine& m, uint32_t linear, uint32_t) { cpuWriteByte(m, linear, value); });
 }

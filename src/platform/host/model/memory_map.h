@@ -42,6 +42,11 @@ inline void cpuWriteByte(Machine& m, uint32_t linear, uint8_t value) {
                       m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
 }
 
+// Block moves as the seam's far copy and fill make them: offsets wrap within their segment
+// as on the CPU; runs that the chained view or Set/Reset take whole go as one move.
+void farCopy(Machine& m, FarPointer destination, const uint8_t* source, uint16_t count);
+void farFill(Machine& m, FarPointer destination, uint8_t value, uint16_t count);
+
 // The same through the segment register, for accesses that name only an offset: the CPU's
 // segment is loaded once for a run of them. An address past 1 MB wraps, as an 8086's does;
 // there it lies in no window, and the full decoding sees to it.

@@ -158,6 +158,11 @@ void setTextScanLines(Machine& m) {
     m.biosData[VideoBios::characterHeightOffset] = fontHeight;
 }
 
+// Every page's cursor home, as the BIOS leaves them after a mode set.
+void homeCursors(Machine& m) {
+    for (int i = 0; i < VideoBios::cursorPositionsBytes; ++i) m.biosData[VideoBios::cursorPositionsOffset + i] = 0;
+}
+
 void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     m.mode = setup.number;
     m.screen = setup.screen;
@@ -171,6 +176,7 @@ void applyMode(Machine& m, const ModeSetup& setup, bool clear) {
     if (clear) clearMemory(m, setup);
     m.biosData[VideoBios::modeByteOffset] = setup.biosModeByte;
     m.biosData[VideoBios::columnsOffset] = setup.columns;
+    homeCursors(m);
     if (setup.screen.kind == ScreenKind::text) setTextScanLines(m);
     m.biosData[VideoBios::egaInfoOffset] =
         static_cast<uint8_t>(egaInfoByte(m.profile) | (clear ? 0 : VideoBios::egaInfoDontClear));

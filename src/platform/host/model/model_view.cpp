@@ -1,40 +1,9 @@
-// The model as the monitor reads it. The EGA has no DAC: its palette registers drive the
-// monitor's rgbRGB lines directly.
+// The model as the monitor reads it.
 #include "model_view.h"
 
 #include <string.h>
 
-#include "default_palettes.h"
-#include "machine.h"
-
-namespace {
-
-void fromDac(const Machine& m, uint8_t index, uint8_t rgb[3]) {
-    const DacColour& c = m.dac.entries[index];
-    rgb[0] = dacLevelTo8Bits(c.red);
-    rgb[1] = dacLevelTo8Bits(c.green);
-    rgb[2] = dacLevelTo8Bits(c.blue);
-}
-
-void fromFourBits(const Machine& m, uint8_t pixel, uint8_t rgb[3]) {
-    if (!m.hasVgaRegisters()) {
-        uint8_t value = m.attributes.palette(pixel & m.attributes.planeEnable());
-        for (int c = 0; c < 3; ++c) rgb[c] = egaComponentTo8Bits(value, c);
-        return;
-    }
-    fromDac(m, m.attributes.dacIndex(pixel), rgb);
-}
-
-// 256-colour modes send the byte straight to the DAC, as DOSBox's cards do.
-void fromEightBits(const Machine& m, uint8_t pixel, uint8_t rgb[3]) {
-    if (m.hasVgaRegisters()) {
-        fromDac(m, pixel, rgb);
-    } else {
-        fromFourBits(m, pixel & 0x0F, rgb);
-    }
-}
-
-}  // namespace
+#include "colour_path.h"
 
 uint16_t modeInForce(const Machine& m) { return m.mode; }
 
@@ -57,9 +26,9 @@ void shownColours(const Machine& m, ShownColours& colours) {
     for (int i = 0; i < dacEntryCount; ++i) {
         uint8_t pixel = static_cast<uint8_t>(i);
         if (planar) {
-            fromFourBits(m, pixel, colours.rgb[i]);
+            fourBitColour(m, pixel, colours.rgb[i]);
         } else {
-            fromEightBits(m, pixel, colours.rgb[i]);
+            eightBitColour(m, pixel, colours.rgb[i]);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The BIOS teletype into text memory, and the text screen as the monitor reads it.
 #include "text_screen.h"
 
-#include "default_palettes.h"
+#include "colour_path.h"
 #include "platform/vga_registers.h"
 
 namespace {
@@ -14,30 +14,6 @@ constexpr uint8_t plainAttribute = 0x07;
 constexpr uint16_t cursorColumnOffset = VideoBios::cursorPositionsOffset;  // page 0: column, then row
 constexpr uint16_t cursorRowOffset = VideoBios::cursorPositionsOffset + 1;
 constexpr uint8_t blinkEnableBit = 0x08;      // Attribute Mode Control bit 3
-
-// The count of mode sets the cursor was last placed after.
-uint32_t modeSetsSeen = 0;
-
-uint32_t modeSets(const Machine& m) {
-    uint32_t count = 0;
-    for (uint16_t function : {VideoBios::setVideoMode, Vbe::setMode}) {
-        auto found = m.biosCalls.find(function);
-        if (found != m.biosCalls.end()) count += found->second;
-    }
-    return count;
-}
-
-void colourOf(const Machine& m, uint8_t pixel, uint8_t rgb[3]) {
-    if (!m.hasVgaRegisters()) {
-        uint8_t value = m.attributes.palette(pixel);
-        for (int c = 0; c < 3; ++c) rgb[c] = egaComponentTo8Bits(value, c);
-        return;
-    }
-    const DacColour& colour = m.dac.entries[m.attributes.dacIndex(pixel)];
-    rgb[0] = dacLevelTo8Bits(colour.red);
-    rgb[1] = dacLevelTo8Bits(colour.green);
-    rgb[2] = dacLevelTo8Bits(colour.blue);
-}
 
 uint8_t* cellAt(Machine& m, int row, int column) {
     TextScreenSize size = textScreenSize(m);
@@ -76,7 +52,6 @@ void textCursor(const Machine& m, int& row, int& column) {
     TextScreenSize size = textScreenSize(m);
     row = m.biosData[cursorRowOffset] % size.rows;
     column = m.biosData[cursorColumnOffset] % size.columns;
-    if (modeSets(m) != modeSetsSeen) row = column = 0;
 }
 
 void writeTeletype(Machine& m, const char* text, size_t length) {
@@ -84,7 +59,6 @@ void writeTeletype(Machine& m, const char* text, size_t length) {
     TextScreenSize size = textScreenSize(m);
     int row = 0, column = 0;
     textCursor(m, row, column);
-    modeSetsSeen = modeSets(m);
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = static_cast<uint8_t>(text[i]);
         if (c == bell) continue;
@@ -116,9 +90,9 @@ TextCell textCellAt(const Machine& m, int row, int column) {
     size_t at = ((static_cast<size_t>(row) * size.columns + column) * 2) % textMemoryBytes;
     uint8_t attribute = m.textMemory[at + 1];
     TextCell cell{m.textMemory[at], {}, {}};
-    colourOf(m, attribute & 0x0F, cell.foreground);
+    fourBitColour(m, attribute & 0x0F, cell.foreground);
     bool blink = (m.attributes.reg(AttributeRegister::ModeControl) & blinkEnableBit) != 0;
-    colourOf(m, static_cast<uint8_t>((attribute >> 4) & (blink ? 0x07 : 0x0F)), cell.background);
+    fourBitColour(m, static_cast<uint8_t>((attribute >> 4) & (blink ? 0x07 : 0x0F)), cell.background);
     return cell;
 }
 

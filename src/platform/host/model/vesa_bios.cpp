@@ -7,20 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/video_bios.h"
+#include "vesa_bios.h"
 
-#include "machine.h"
 #include "memory_map.h"
 #include "mode_set.h"
-#include "platform/host/trace.h"
 
 namespace {
-
-Machine& called(uint16_t function) {
-    Machine& m = machine();
-    ++m.biosCalls[function];
-    return m;
-}
 
 void putWord(uint8_t* block, uint16_t offset, uint16_t value) {
     block[offset] = static_cast<uint8_t>(value);
@@ -82,7 +74,7 @@ bool moveWindow(Machine& m, uint8_t window, uint16_t position) {
     if (static_cast<uint64_t>(kept) * target.granularityBytes >= m.memory.totalBytes()) return false;
     target.position = kept;
     routeAccesses(m);
-    traceLine("window " + std::to_string(window) + " " + std::to_string(kept));
+    m.traceEvent("window " + std::to_string(window) + " " + std::to_string(kept));
     return true;
 }
 
@@ -93,8 +85,8 @@ bool sameAddress(FarPointer a, FarPointer b) { return a.segment == b.segment && 
 // A BIOS of 256 bytes answers as for a caller without the 'VBE2' signature, the OEM string in
 // the ROM. One of 512 bytes writes the whole block, its OEM string in the second half, as
 // VBE 2.0 BIOSes answer a 'VBE2' caller and as some answer anyone.
-uint16_t vesaGetControllerInfo(uint8_t* block) {
-    Machine& m = called(Vbe::getControllerInfo);
+uint16_t vesaGetControllerInfo(Machine& m, uint8_t* block) {
+    m.called(Vbe::getControllerInfo);
     if (!m.profile.vesa) return Vbe::getControllerInfo;
     if (m.profile.controllerStatus != Vbe::statusOk) return m.profile.controllerStatus;
     uint16_t bytes = m.profile.controllerBlockBytes;
@@ -121,8 +113,8 @@ uint16_t vesaGetControllerInfo(uint8_t* block) {
     return Vbe::statusOk;
 }
 
-uint16_t vesaGetModeInfo(uint16_t modeNumber, uint8_t* block) {
-    Machine& m = called(Vbe::getModeInfo);
+uint16_t vesaGetModeInfo(Machine& m, uint16_t modeNumber, uint8_t* block) {
+    m.called(Vbe::getModeInfo);
     if (!m.profile.vesa) return Vbe::getModeInfo;
     const VesaModeInfo* info = m.profile.findMode(modeNumber);
     if (info == nullptr) return Vbe::statusFailed;
@@ -133,11 +125,11 @@ uint16_t vesaGetModeInfo(uint16_t modeNumber, uint8_t* block) {
 
 // BX bit 15 keeps memory, bit 14 (linear frame buffer) is accepted and has no effect here.
 // Standard mode numbers are set as AH=00h sets them.
-void vesaSetMode(uint16_t modeNumber) {
-    Machine& m = called(Vbe::setMode);
+void vesaSetMode(Machine& m, uint16_t modeNumber) {
+    m.called(Vbe::setMode);
     char text[16];
     snprintf(text, sizeof text, "vesamode %03X", modeNumber);
-    traceLine(text);
+    m.traceEvent(text);
     if (!m.profile.vesa) return;
     uint16_t number = modeNumber & Vbe::modeNumberMask;
     bool clear = (modeNumber & Vbe::dontClearMemory) == 0;
@@ -148,18 +140,14 @@ void vesaSetMode(uint16_t modeNumber) {
     }
 }
 
-void vesaWindowInterrupt(uint8_t window, uint16_t position) {
-    Machine& m = called(Vbe::windowControl);
+void vesaWindowInterrupt(Machine& m, uint8_t window, uint16_t position) {
+    m.called(Vbe::windowControl);
     if (m.profile.vesa) moveWindow(m, window, position);
 }
 
-// A pretend address in the program's code: a far return and nothing else.
-FarPointer noWindowFunctionAddress() { return {0x0100, 0x0070}; }
-
-void farCallWindowFunction(FarPointer function, uint8_t window, uint16_t position) {
-    Machine& m = machine();
+void farCallWindowFunction(Machine& m, FarPointer function, uint8_t window, uint16_t position) {
     WindowFunctionCalls& calls = m.windowCalls;
-    if (sameAddress(function, noWindowFunctionAddress())) {
+    if (sameAddress(function, noWindowFunction)) {
         ++calls.ignored;
     } else if (m.profile.vesa && sameAddress(function, m.profile.windowFunction)) {
         ++(moveWindow(m, window, position) ? calls.performed : calls.refused);

@@ -5,6 +5,6 @@
 // turned into PC key codes.
 #pragma once
 
-#include "platform/host/display_backend.h"
+#include "display.h"
 
 extern const DisplayBackend terminalDisplay;

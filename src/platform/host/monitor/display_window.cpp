@@ -6,20 +6,19 @@
 
 #if GIFVIEW_WITH_SDL
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "monitor_view.h"
 #include "platform/host/model/model_view.h"
-#include "platform/host/window_title.h"
 #include "sdl_library.h"
 
 namespace {
 
 constexpr int windowedWidth = 960;
 constexpr int windowedHeight = 720;
-constexpr size_t keyBufferSize = 15;  // the BIOS keyboard buffer's 16 words hold 15 keys
 constexpr uint8_t firstControlCode = 1;  // Ctrl+A; Ctrl+Z is 26
 
 struct SdlKey {
@@ -77,7 +76,14 @@ bool startVideo(std::string& why) {
     if (w.videoStarted) return true;
     if (sdl == nullptr && (sdl = loadSdl(why)) == nullptr) return false;
     if (getenv("SDL_VIDEODRIVER") == nullptr && !waylandNamed()) sdl->SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+    // SDL turns SIGTERM, as SIGINT, into a quit event, which would end the run with status 0.
+    // Ctrl+C stays the person's way out; a termination request ends the process as it ends
+    // any program, as it does with the terminal display.
+    struct sigaction termination;
+    sigaction(SIGTERM, nullptr, &termination);
+    int started = sdl->Init(SDL_INIT_VIDEO);
+    sigaction(SIGTERM, &termination, nullptr);
+    if (started != 0) {
         why = std::string("SDL cannot reach a display: ") + sdl->GetError();
         return false;
     }
@@ -208,9 +214,8 @@ void showOneColour(const ScreenRect& place, uint32_t colour, int outputWidth, in
     sdl->RenderPresent(w.renderer);
 }
 
-void showWindow(const Machine& m) {
+void showWindow(const Machine& m, const std::string& title) {
     if (w.renderer == nullptr) return;
-    std::string title = windowTitle(m);
     if (title != w.title) {
         w.title = title;
         sdl->SetWindowTitle(w.window, title.c_str());
@@ -242,10 +247,6 @@ void showWindow(const Machine& m) {
     sdl->RenderPresent(w.renderer);
 }
 
-void push(DisplayInput& input, KeyStroke key) {
-    if (input.keys.size() < keyBufferSize) input.keys.push_back(key);
-}
-
 // Keys with Ctrl give the control codes (Ctrl+C leaves); the others that have no text.
 void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
     SDL_Keycode sym = event.keysym.sym;
@@ -254,13 +255,13 @@ void keyPressed(const SDL_KeyboardEvent& event, DisplayInput& input) {
         if (code == terminalInterrupt) {
             input.gone = true;
         } else {
-            push(input, characterKey(code));
+            input.typeAhead(characterKey(code));
         }
         return;
     }
     for (const SdlKey& k : sdlKeys) {
         if (k.code == sym) {
-            push(input, k.key);
+            input.typeAhead(k.key);
             return;
         }
     }
@@ -275,7 +276,7 @@ void textTyped(const char* utf8, DisplayInput& input) {
         TerminalInput got = decodeTerminalInput(reinterpret_cast<const uint8_t*>(utf8) + at, length - at, true,
                                                 key, used);
         if (used == 0) break;
-        if (got == TerminalInput::key) push(input, key);
+        if (got == TerminalInput::key) input.typeAhead(key);
         at += used;
     }
 }
@@ -322,7 +323,7 @@ bool noSdl(const DisplayOptions&, std::string& why) {
     why = "this build has no SDL 2";
     return false;
 }
-void showNothing(const Machine&) {}
+void showNothing(const Machine&, const std::string&) {}
 void collectNothing(DisplayInput&, int) {}
 void closeNothing() {}
 bool keepNoText(const char*, size_t) { return false; }

@@ -2,6 +2,6 @@
 // and black borders, on the whole desktop or, with GIFVIEW_WINDOWED=1, in a resizable window.
 #pragma once
 
-#include "platform/host/display_backend.h"
+#include "display.h"
 
 extern const DisplayBackend windowDisplay;

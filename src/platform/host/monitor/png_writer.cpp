@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <setjmp.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -69,11 +70,37 @@ bool encode(Output& out, const RgbImage& image) {
     return written;
 }
 
-}  // namespace
+// While the temporary file exists, the signals that end a run wait: the file is renamed or
+// removed first, and a signal that came meanwhile takes effect as the scope ends. A write past
+// the file-size limit (SIGXFSZ, which would end the process) fails with EFBIG instead, as a
+// write to a full disk fails.
+class TemporaryFileScope {
+public:
+    TemporaryFileScope() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : heldSignals) sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &savedMask_);
+        struct sigaction ignore;
+        memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &savedFileSize_);
+    }
+    ~TemporaryFileScope() {
+        sigaction(SIGXFSZ, &savedFileSize_, nullptr);
+        sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    }
+    TemporaryFileScope(const TemporaryFileScope&) = delete;
+    TemporaryFileScope& operator=(const TemporaryFileScope&) = delete;
 
-bool writePng(const std::string& path, const RgbImage& image, std::string& why) {
-    libpng = loadPng(why);
-    if (libpng == nullptr) return false;
+private:
+    static constexpr int heldSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+    sigset_t savedMask_;
+    struct sigaction savedFileSize_;
+};
+
+bool writeTemporary(const std::string& path, const RgbImage& image, std::string& why) {
     std::string temporary = path + ".XXXXXX";
     int handle = mkstemp(&temporary[0]);
     if (handle < 0) {
@@ -106,4 +133,13 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& why) 
         why = out.why;
     }
     return written;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const RgbImage& image, std::string& why) {
+    libpng = loadPng(why);
+    if (libpng == nullptr) return false;
+    TemporaryFileScope scope;
+    return writeTemporary(path, image, why);
 }

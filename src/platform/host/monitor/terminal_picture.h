@@ -16,6 +16,9 @@
 #include "screen_render.h"
 #include "terminal_abilities.h"
 
+// Removes every kitty image from the screen and from the terminal's memory.
+constexpr char kittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
+
 // A colour as the terminal is told it: 0xRRGGBB in direct colour, a palette index in 256 or
 // 16 colours, `terminalOwnColour` where the terminal keeps its own (no colours at all).
 constexpr int32_t terminalOwnColour = -1;

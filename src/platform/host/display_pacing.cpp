@@ -1,37 +1,24 @@
-// The display backends, the choice among them, and the pacing of what they show.
-#include "display_backend.h"
+// The pacing of what the run's display shows, and the person's input taken in between.
+#include "display_pacing.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "host_settings.h"
-#include "run_end.h"
+#include "display_choice.h"
 #include "trace.h"
 #include "visible_text.h"
-#include "platform/host/model/machine.h"
+#include "window_title.h"
+#include "running_machine.h"
 #include "platform/host/model/model_view.h"
-#include "platform/host/monitor/display_terminal.h"
 #include "platform/host/monitor/display_window.h"
 #include "platform/host/monitor/monitor_view.h"
 #include "platform/host/monitor/pc_keys.h"
 #include "platform/host/monitor/terminal_keys.h"
+#include "platform/platform.h"
 
 namespace {
-
-bool alwaysThere(const DisplayOptions&, std::string&) { return true; }
-bool openNothing(const DisplayOptions&, std::string&) { return true; }
-void showNowhere(const Machine&) {}
-void collectNothing(DisplayInput&, int) {}
-void closeNothing() {}
-bool keepNothing(const char*, size_t) { return false; }
-uint64_t anyFrameInterval() { return 0; }
-
-const DisplayBackend noDisplay = {"none",       alwaysThere,  openNothing, showNowhere, collectNothing,
-                                  closeNothing, keepNothing, anyFrameInterval};
-
-const DisplayBackend* const backends[] = {&noDisplay, &windowDisplay, &terminalDisplay};
 
 // Between two looks at the person's input while the program draws.
 constexpr uint64_t lookIntervalUs = 4000;
@@ -49,6 +36,7 @@ uint64_t microseconds(clockid_t clock) {
 
 struct Display {
     const DisplayBackend* backend = &noDisplay;
+    DisplayOptions options;
     bool opened = false;
     bool failed = false;
     bool gone = false;
@@ -60,11 +48,6 @@ struct Display {
 
 Display& display() {
     static Display d;
-    static bool started = false;
-    if (!started) {
-        started = true;
-        d.backend = hostSettings().display != nullptr ? hostSettings().display : &noDisplay;
-    }
     return d;
 }
 
@@ -86,7 +69,7 @@ bool live(Display& d) {
     if (d.backend == &noDisplay || d.failed || d.gone) return false;
     if (!d.opened) {
         std::string why;
-        if (!d.backend->open(hostSettings().displayOptions, why)) {
+        if (!d.backend->open(d.options, why)) {
             d.failed = true;
             fprintf(stderr, "gifview: GIFVIEW_DISPLAY: cannot open the %s: %s\n", d.backend->name,
                     visibleText(why).c_str());
@@ -101,7 +84,7 @@ bool live(Display& d) {
 
 void showNow(Display& d, const Machine& m) {
     uint64_t start = microseconds(CLOCK_MONOTONIC);
-    d.backend->show(m);
+    d.backend->show(m, windowTitle(m));
     uint64_t end = microseconds(CLOCK_MONOTONIC);
     d.shown = modeAndColours(m);
     d.input.redraw = false;
@@ -117,24 +100,10 @@ void collect(Display& d, int waitMs) {
 
 }  // namespace
 
-const DisplayBackend* findDisplayBackend(const char* name) {
-    for (const DisplayBackend* backend : backends) {
-        if (strcmp(backend->name, name) == 0) return backend;
-    }
-    return nullptr;
-}
-
-const DisplayBackend* chooseDisplayBackend(const DisplayOptions& options) {
-    std::string why;
-    if (options.desktop && windowDisplay.probe(options, why)) return &windowDisplay;
-    if (terminalDisplay.probe(options, why)) return &terminalDisplay;
-    return &noDisplay;
-}
-
-std::string displayBackendNames() {
-    std::string names;
-    for (const DisplayBackend* backend : backends) names += std::string(names.empty() ? "" : ", ") + backend->name;
-    return names;
+void startDisplay(const DisplayBackend* backend, const DisplayOptions& options) {
+    Display& d = display();
+    d.backend = backend != nullptr ? backend : &noDisplay;
+    d.options = options;
 }
 
 void displayShow(const Machine& m) {
@@ -157,14 +126,15 @@ void displayNotice(const Machine& m, bool now) {
     if (now || d.input.redraw || time >= d.nextShowUs || !sameModeAndColours(d.shown, m)) showNow(d, m);
 }
 
-void displayNoticeWhileReading(const Machine& m) {
+bool displayNoticeWhileReading(const Machine& m) {
     Display& d = display();
     bool goneBefore = d.gone;
     displayNotice(m);
-    if (d.gone && !goneBefore) endRunAsLeft();
+    if (d.gone && !goneBefore) return true;
     for (const KeyStroke& key : d.input.keys) {
-        if (key.code == PcCode::escape && key.scanCode == 0) endRunAsLeft();
+        if (key.code == quitKey && key.scanCode == 0) return true;
     }
+    return false;
 }
 
 bool displayReadKey(KeyStroke& key) {
@@ -178,7 +148,7 @@ bool displayReadKey(KeyStroke& key) {
     if (!d.gone && !live(d)) return false;
     while (true) {
         if (d.gone) {
-            key = characterKey(PcCode::escape);
+            key = characterKey(static_cast<uint8_t>(quitKey));
             return true;
         }
         if (!d.input.keys.empty()) {
@@ -194,10 +164,14 @@ bool displayReadKey(KeyStroke& key) {
 namespace {
 
 bool lineOpen = false;  // the error stream's last text ended without a line break
+bool textKept = false;  // the display keeps error text until it gives the terminal back
 
 // A prompt that comes after the run starts on a line of its own: "No GIF files specified"
-// has no line break, and the shell would write its prompt right after it.
+// has no line break, and the shell would write its prompt right after it. Text the display
+// kept goes out as it gives the terminal back, so that comes first.
 void endOpenLine() {
+    Display& d = display();
+    if (textKept && d.opened && !d.gone) leave(d);
     if (lineOpen && isatty(STDERR_FILENO)) fputc('\n', stderr);
 }
 
@@ -206,13 +180,16 @@ void endOpenLine() {
 void displayWriteError(const char* text, size_t length) {
     Display& d = display();
     std::string shown = visibleText(text, length, true);
-    if (d.opened && !d.gone && d.backend->keepErrorText(shown.data(), shown.size())) return;
-    fwrite(shown.data(), 1, shown.size(), stderr);
-    fflush(stderr);
     static bool registered = false;
     if (!registered) {
         registered = true;
         atexit(endOpenLine);
     }
     if (!shown.empty()) lineOpen = shown.back() != '\n';
+    if (d.opened && !d.gone && d.backend->keepErrorText(shown.data(), shown.size())) {
+        textKept = true;
+        return;
+    }
+    fwrite(shown.data(), 1, shown.size(), stderr);
+    fflush(stderr);
 }

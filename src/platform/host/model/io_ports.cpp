@@ -1,9 +1,8 @@
 // Port writes: the index/data pairs of the sequencer and graphics controller, the DAC and
 // the attribute controller. Ports the model does not know take the byte and do nothing.
-#include "platform/platform.h"
+#include "io_ports.h"
 
-#include "platform/host/model/machine.h"
-#include "platform/host/model/memory_map.h"
+#include "memory_map.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Power-on of the modelled machine with the profile it is handed.
-#include "machine.h"
+#include "power_on.h"
 
 #include <string.h>
 
@@ -55,6 +55,6 @@ void resetMachine(Machine& m, const AdapterProfile& profile) {
     m.windowCalls = WindowFunctionCalls();
     buildVideoRom(m);
     initBiosData(m);
-    m.nextTextScanLines = 400;
+    m.nextTextScanLines = vgaTextScanLines;
     setStandardMode(m, powerOnMode);
 }
