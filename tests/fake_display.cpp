@@ -56,8 +56,30 @@ void setUpScreen(int16_t pictureHeight, int16_t pictureWidth, int16_t colourCoun
 
 void loadPalette(int16_t colourCount, const uint8_t* colours) {
     current.palettes.emplace_back(colours, colours + colourCount * 3);
+    for (int i = 0; i < colourCount * 3 && i < 256 * 3; ++i) current.dac[i] = colours[i] >> 2;
     current.events.push_back("palette " + std::to_string(colourCount));
 }
+
+void storePaletteEntry(int16_t index, const uint8_t* colour) {
+    for (int k = 0; k < 3; ++k) current.dac[index * 3 + k] = colour[k] >> 2;
+    current.events.push_back("entry " + std::to_string(index) + " " + std::to_string(colour[0]) + " " +
+                             std::to_string(colour[1]) + " " + std::to_string(colour[2]));
+}
+
+void paletteEntryColour(int16_t index, uint8_t* colour) {
+    for (int k = 0; k < 3; ++k) {
+        uint8_t v = current.dac[index * 3 + k];
+        colour[k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+    }
+}
+
+bool shownAlike(const uint8_t* a, const uint8_t* b) {
+    for (int k = 0; k < 3; ++k)
+        if ((a[k] >> 2) != (b[k] >> 2)) return false;
+    return true;
+}
+
+void applyPalette() { current.events.push_back("apply"); }
 
 bool entryZeroShownBlack() { return current.zeroBlack; }
 

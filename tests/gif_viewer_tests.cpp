@@ -12,6 +12,8 @@
 #include "gif_builder.h"
 #include "hostile_files.h"
 #include "temp_folder.h"
+#include "display/flags.h"
+#include "viewer/colour_reduction.h"
 #include "viewer/gif_viewer.h"
 
 using gifbuild::Colour;
@@ -55,7 +57,8 @@ protected:
 TEST_F(Viewer, FileWithOnlyTheEndRecordSetsNothingUp) {
     GifViewer viewer = view(GifBuilder().header().screen(10, 10, gifbuild::spreadTable(2)).trailer());
     EXPECT_EQ(viewer.completed, 1);
-    EXPECT_NE(viewer.gif, nullptr);
+    EXPECT_EQ(viewer.opened, 1);
+    EXPECT_EQ(viewer.gif, nullptr);  // closed with the file, never left dangling
     EXPECT_EQ(viewer.pictureHeight, 0);
     EXPECT_TRUE(fakedisplay::record().events.empty());
 }
@@ -155,7 +158,7 @@ TEST_F(Viewer, FileCutOffMidImageKeepsTheRowsDrawn) {
     bytes.resize(bytes.size() / 2);
     GifViewer viewer = view(GifBuilder().raw(bytes));
     EXPECT_EQ(viewer.completed, 0);
-    EXPECT_NE(viewer.gif, nullptr);
+    EXPECT_EQ(viewer.opened, 1);
     EXPECT_EQ(viewer.pictureHeight, 50);
     auto& canvas = fakedisplay::record().canvas;
     EXPECT_EQ(canvas.at({0, 0}), 0);
@@ -174,10 +177,10 @@ TEST_F(Viewer, CorruptSecondImageLeavesTheFirstShown) {
 
 TEST_F(Viewer, OpeningFailsForFilesThatAreNotGifs) {
     GifViewer notGif = view(GifBuilder().raw({'P', 'N', 'G', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(notGif.gif, nullptr);
+    EXPECT_EQ(notGif.opened, 0);
     EXPECT_EQ(notGif.completed, 0);
     GifViewer missing(folder.path("missing.gif").c_str());
-    EXPECT_EQ(missing.gif, nullptr);
+    EXPECT_EQ(missing.opened, 0);
     EXPECT_TRUE(fakedisplay::record().events.empty());
 }
 
@@ -235,7 +238,7 @@ Image everyIndex(uint16_t left, uint16_t top, size_t count) {
 }
 
 TEST_F(Viewer, LaterImagesWithTablesOfTheirOwnAreDrawnThroughTheNearestShownColours) {
-    std::vector<Colour> withDuplicates = scatteredTable(8, 7);
+    std::vector<Colour> withDuplicates = scatteredTable(256, 7);
     withDuplicates[5] = withDuplicates[2];  // a tie goes to the lower index
     struct Case {
         const char* name;
@@ -247,12 +250,12 @@ TEST_F(Viewer, LaterImagesWithTablesOfTheirOwnAreDrawnThroughTheNearestShownColo
         size_t shown;
     } cases[] = {
         {"onto the first image's table", scatteredTable(2, 1), scatteredTable(256, 2), scatteredTable(256, 3), 0, false, 256},
-        {"onto the global table", scatteredTable(64, 4), {}, scatteredTable(256, 5), 0, false, 64},
+        {"onto the global table", scatteredTable(256, 4), {}, scatteredTable(256, 5), 0, false, 256},
         {"entry 0 shown black", scatteredTable(256, 6), {}, scatteredTable(256, 8), 0, true, 256},
-        {"ties to the lower index", withDuplicates, {}, scatteredTable(256, 9), 0, false, 8},
-        // An EGA draws every picture in its planar mode, whatever the colours.
-        {"a planar screen shows 16 of a larger table", scatteredTable(256, 10), {}, scatteredTable(256, 11), 4, false, 16},
-        {"a planar screen, the first image's table", {}, scatteredTable(128, 12), scatteredTable(128, 13), 4, false, 16},
+        {"ties to the lower index", withDuplicates, {}, scatteredTable(256, 9), 0, false, 256},
+        // Tables that fill the screen's entries leave none free for a later table's colours.
+        {"a planar screen full of a 16-entry table", scatteredTable(16, 10), {}, scatteredTable(256, 11), 4, false, 16},
+        {"a planar screen, the first image's table", {}, scatteredTable(16, 12), scatteredTable(128, 13), 4, false, 16},
         {"pixels past a small table stay as they are", scatteredTable(256, 14), {}, scatteredTable(4, 15), 0, false, 256},
     };
     for (const Case& c : cases) {
@@ -280,7 +283,7 @@ TEST_F(Viewer, LaterImagesWithTablesOfTheirOwnAreDrawnThroughTheNearestShownColo
     }
 }
 
-TEST_F(Viewer, LocalTablesNeverReachThePaletteAfterTheFirstImage) {
+TEST_F(Viewer, ThePaletteIsLoadedOnceAtTheFirstImage) {
     GifBuilder gif;
     gif.header().screen(2, 2, gifbuild::spreadTable(2));
     Image first = solid(0, 0, 1, 1), second = solid(1, 1, 1, 1);
@@ -289,6 +292,229 @@ TEST_F(Viewer, LocalTablesNeverReachThePaletteAfterTheFirstImage) {
     GifViewer viewer = view(gif);
     EXPECT_EQ(fakedisplay::eventsStartingWith("palette"), Events{"palette 4"});
     EXPECT_EQ(fakedisplay::eventsStartingWith("setup").size(), 1u);
+}
+
+std::vector<Colour> coloursOf(const std::vector<uint8_t>& bytes) {
+    std::vector<Colour> colours;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3) colours.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+    return colours;
+}
+
+bool sameColour(const Colour& a, const Colour& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+size_t distinctColours(const std::vector<Colour>& colours) {
+    size_t n = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j) seen = seen || sameColour(colours[i], colours[j]);
+        n += seen ? 0 : 1;
+    }
+    return n;
+}
+
+// The entries a later table's colours are drawn with, found the plain way: an entry that holds
+// the colour, else the lowest free one, else the nearest. Entries loaded later hold what the
+// DAC keeps of their colour.
+struct EntryModel {
+    std::vector<Colour> held;  // by entry
+    std::vector<bool> holds;
+    int background;
+    std::vector<std::string> stores;
+
+    EntryModel(const std::vector<Colour>& first, size_t screenEntries, int background)
+        : held(screenEntries), holds(screenEntries), background(background) {
+        for (size_t j = 0; j < first.size() && j < screenEntries; ++j) held[j] = first[j], holds[j] = true;
+    }
+    static uint8_t widened(uint8_t v) { return static_cast<uint8_t>((v & 0xFC) | (v >> 6)); }
+    uint8_t entryFor(const Colour& c) {
+        long bestDistance = -1;
+        size_t best = 0;
+        for (size_t j = 0; j < held.size(); ++j) {
+            if (!holds[j]) continue;
+            const Colour& p = held[j];
+            long d = (c.red - p.red) * (c.red - p.red) + (c.green - p.green) * (c.green - p.green) +
+                     (c.blue - p.blue) * (c.blue - p.blue);
+            if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = j;
+        }
+        const Colour& b = held[best];
+        if (bestDistance == 0 || ((b.red >> 2) == (c.red >> 2) && (b.green >> 2) == (c.green >> 2) && (b.blue >> 2) == (c.blue >> 2)))
+            return static_cast<uint8_t>(best);
+        for (size_t j = 0; j < held.size(); ++j) {
+            if (holds[j] || static_cast<int>(j) == background) continue;
+            holds[j] = true;
+            held[j] = {widened(c.red), widened(c.green), widened(c.blue)};
+            stores.push_back("entry " + std::to_string(j) + " " + std::to_string(c.red) + " " + std::to_string(c.green) +
+                             " " + std::to_string(c.blue));
+            return static_cast<uint8_t>(j);
+        }
+        return static_cast<uint8_t>(best);
+    }
+};
+
+TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenForThem) {
+    std::vector<Colour> threeColours(32, Colour{10, 20, 30});
+    for (size_t i = 0; i < threeColours.size(); i += 3) threeColours[i] = Colour{200, 40, 90};
+    threeColours[31] = Colour{255, 255, 255};
+    struct Case {
+        const char* name;
+        std::vector<Colour> table;
+        int16_t ega;
+        bool zeroBlack;
+        size_t chosen;  // the colours loaded; 0: the table as it is
+    } cases[] = {
+        {"a photo's 256 colours", scatteredTable(256, 20), 0, false, 16},
+        {"entry 0 shown black: 15 chosen", scatteredTable(256, 21), 0, true, 16},
+        {"an EGA: among its 64 colours", scatteredTable(256, 22), 1, false, 16},
+        {"a table of few distinct colours keeps them", threeColours, 0, false, 3},
+        {"a table that fits is left alone", scatteredTable(16, 23), 0, false, 0},
+        {"and on an EGA too", scatteredTable(8, 24), 1, false, 0},
+    };
+    const uint8_t background = 7;
+    std::vector<Colour> later = scatteredTable(256, 30);
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> palettes;
+        for (int run = 0; run < 2; ++run) {
+            fakedisplay::reset(4);
+            fakedisplay::record().zeroBlack = c.zeroBlack;
+            egaFlag = c.ega;
+            Image first = everyIndex(0, 0, c.table.size()), plain = everyIndex(0, 20, c.table.size());
+            Image own = everyIndex(0, 40, later.size());
+            own.localTable = later;
+            GifBuilder gif;
+            gif.header().screen(16, 60, c.table, 0, background).image(first).image(plain).image(own).trailer();
+            GifViewer viewer = view(gif);
+            egaFlag = 0;
+            ASSERT_EQ(viewer.completed, 1) << c.name;
+            ASSERT_EQ(fakedisplay::eventsStartingWith("palette").size(), 1u) << c.name;
+            palettes.push_back(fakedisplay::record().palettes.back());
+        }
+        EXPECT_EQ(palettes[0], palettes[1]) << c.name << ": the same table gives the same colours";
+        std::vector<Colour> loaded = coloursOf(palettes[0]);
+        const auto& canvas = fakedisplay::record().canvas;
+        if (c.chosen == 0) {
+            EXPECT_EQ(palettes[0].size(), c.table.size() * 3) << c.name;
+            EXPECT_EQ(fakedisplay::eventsStartingWith("clear"), Events{"clear 7"}) << c.name;
+            for (size_t i = 0; i < c.table.size(); ++i) {
+                EXPECT_TRUE(sameColour(loaded[i], c.table[i])) << c.name << ": entry " << i;
+                EXPECT_EQ(canvas.at({static_cast<int>(i / 16), static_cast<int>(i % 16)}), i) << c.name;
+            }
+            continue;
+        }
+        ASSERT_EQ(loaded.size(), c.chosen) << c.name;
+        EXPECT_EQ(distinctColours(loaded), c.chosen) << c.name;
+        if (c.zeroBlack) EXPECT_TRUE(sameColour(loaded[0], Colour{0, 0, 0})) << c.name;
+        if (c.ega) {
+            for (const Colour& k : loaded)
+                for (uint8_t v : {k.red, k.green, k.blue}) EXPECT_EQ(v % 85, 0) << c.name << ": " << int(v);
+        }
+        // The maps see the colours as the DAC holds them.
+        for (Colour& k : loaded) k = {EntryModel::widened(k.red), EntryModel::widened(k.green), EntryModel::widened(k.blue)};
+        EXPECT_EQ(fakedisplay::eventsStartingWith("clear"),
+                  Events{"clear " + std::to_string(nearestShown(c.table[background], loaded, loaded.size(), c.zeroBlack))})
+            << c.name;
+        for (size_t i = 0; i < c.table.size(); ++i) {
+            int y = static_cast<int>(i / 16), x = static_cast<int>(i % 16);
+            uint8_t expected = nearestShown(c.table[i], loaded, loaded.size(), c.zeroBlack);
+            EXPECT_EQ(canvas.at({y, x}), expected) << c.name << ": the first image, index " << i;
+            EXPECT_EQ(canvas.at({20 + y, x}), expected) << c.name << ": an image without a table, index " << i;
+        }
+        if (c.chosen < 16) continue;  // the free entries take the later colours
+        for (size_t i = 0; i < later.size(); ++i) {
+            EXPECT_EQ(canvas.at({40 + static_cast<int>(i / 16), static_cast<int>(i % 16)}),
+                      nearestShown(later[i], loaded, loaded.size(), c.zeroBlack))
+                << c.name << ": a table of its own, index " << i;
+        }
+    }
+}
+
+TEST_F(Viewer, ReducedColoursStandForTheGroupsOfColoursInTheTable) {
+    // 16 groups of 16 colours, each within 3 levels of its centre: one colour for each group.
+    std::vector<Colour> centres = scatteredTable(16, 40), table;
+    for (int i = 0; i < 256; ++i) {
+        const Colour& k = centres[i % 16];
+        int d = i / 16 % 7 - 3;
+        auto near = [d](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + d, 0, 255)); };
+        table.push_back({near(k.red), near(k.green), near(k.blue)});
+    }
+    std::vector<uint8_t> chosen(16 * 3);
+    ASSERT_EQ(reduceColours(&table[0].red, 256, 16, false, chosen.data()), 16);
+    std::vector<Colour> loaded = coloursOf(chosen);
+    for (const Colour& centre : centres) {
+        uint8_t n = nearestShown(centre, loaded, 16, false);
+        EXPECT_LE(std::abs(loaded[n].red - centre.red) + std::abs(loaded[n].green - centre.green) +
+                      std::abs(loaded[n].blue - centre.blue),
+                  9);
+    }
+    EXPECT_EQ(distinctColours(loaded), 16u);
+    // Groups round the EGA's own colours come out as those colours.
+    std::vector<Colour> egaTable;
+    for (int i = 0; i < 256; ++i) {
+        int cell = (i % 16) * 4 + 1;
+        auto level = [&](int shift) { return static_cast<uint8_t>(std::clamp(((cell >> shift) & 3) * 85 + i / 16 % 5 - 2, 0, 255)); };
+        egaTable.push_back({level(4), level(2), level(0)});
+    }
+    ASSERT_EQ(reduceColours(&egaTable[0].red, 256, 16, true, chosen.data()), 16);
+    std::vector<Colour> ega = coloursOf(chosen);
+    for (int g = 0; g < 16; ++g) {
+        int cell = g * 4 + 1;
+        Colour want{static_cast<uint8_t>((cell >> 4 & 3) * 85), static_cast<uint8_t>((cell >> 2 & 3) * 85),
+                    static_cast<uint8_t>((cell & 3) * 85)};
+        EXPECT_TRUE(std::any_of(ega.begin(), ega.end(), [&](const Colour& k) { return sameColour(k, want); }))
+            << "EGA colour " << cell;
+    }
+}
+
+TEST_F(Viewer, LaterTablesColoursGoIntoEntriesNoPixelUsesUntilNoneAreLeft) {
+    const Colour black{0, 0, 0}, white{255, 255, 255}, magenta{255, 0, 255}, blue{0, 0, 255};
+    struct Case {
+        const char* name;
+        int planar;
+        std::vector<Colour> first;
+        uint8_t background;
+        std::vector<std::vector<Colour>> later;  // one image each
+        std::vector<std::string> stores;         // empty: not checked beyond the model
+    } cases[] = {
+        {"a slideshow's 2-entry first table", 0, {black, white}, 0,
+         {{magenta, black}, {blue, white, {254, 2, 253}, {128, 128, 128}}},
+         {"entry 2 255 0 255", "entry 3 0 0 255", "entry 4 128 128 128"}},
+        {"the background entry is not given out", 0, {black, white}, 2, {{magenta, blue}},
+         {"entry 3 255 0 255", "entry 4 0 0 255"}},
+        {"a planar screen's 12 free entries, then none", 4, scatteredTable(4, 50), 0,
+         {scatteredTable(16, 51), scatteredTable(16, 52)}, {}},
+        {"254 free entries for 512 new colours", 0, {black, white}, 0,
+         {scatteredTable(256, 53), scatteredTable(256, 54)}, {}},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset(c.planar);
+        GifBuilder gif;
+        gif.header().screen(16, 16 * 20, c.first, 0, c.background).image(solid(0, 0, 1, 1, 0));
+        for (size_t k = 0; k < c.later.size(); ++k) {
+            Image image = everyIndex(0, static_cast<uint16_t>(20 + 20 * k), c.later[k].size());
+            image.localTable = c.later[k];
+            gif.image(image);
+        }
+        GifViewer viewer = view(gif.trailer());
+        ASSERT_EQ(viewer.completed, 1) << c.name;
+        EntryModel model(c.first, c.planar ? 16 : 256, c.background);
+        const auto& canvas = fakedisplay::record().canvas;
+        for (size_t k = 0; k < c.later.size(); ++k) {
+            for (size_t i = 0; i < c.later[k].size(); ++i) {
+                int y = static_cast<int>(20 + 20 * k + i / 16), x = static_cast<int>(i % 16);
+                EXPECT_EQ(canvas.at({y, x}), model.entryFor(c.later[k][i])) << c.name << ": image " << k << ", index " << i;
+            }
+        }
+        EXPECT_EQ(fakedisplay::eventsStartingWith("entry "), model.stores) << c.name;
+        if (!c.stores.empty()) EXPECT_EQ(model.stores, c.stores) << c.name;
+        // The entries reach the adapter before the image that needs them is drawn.
+        const Events& events = fakedisplay::record().events;
+        auto lastStore = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) { return e.rfind("entry ", 0) == 0; });
+        if (lastStore != events.rend()) {
+            auto apply = std::find(lastStore.base(), events.end(), "apply");
+            ASSERT_NE(apply, events.end()) << c.name;
+            EXPECT_EQ(std::find_if(lastStore.base(), apply, [](const std::string& e) { return e.rfind("put", 0) == 0; }), apply)
+                << c.name << ": drawn before the entries were sent";
+        }
+    }
 }
 
 TEST_F(Viewer, PlanarScreensGetThePlanarWriters) {
@@ -430,7 +656,7 @@ TEST_F(Viewer, FileCutAtEveryLengthEndsCleanlyAndDrawsNoMoreThanTheWholeFile) {
     for (size_t length = 0; length <= whole.size(); ++length) {
         fakedisplay::reset();
         GifViewer viewer = view(GifBuilder().raw(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length))));
-        EXPECT_EQ(viewer.gif == nullptr, length < opens) << length;
+        EXPECT_EQ(viewer.opened == 0, length < opens) << length;
         EXPECT_EQ(viewer.completed, length == whole.size() ? 1 : 0) << length;
         size_t puts = fakedisplay::eventsStartingWith("put").size();
         EXPECT_GE(puts, lastPuts) << length;
@@ -470,7 +696,7 @@ TEST_F(Viewer, HostileFilesEndCleanlyWithTheOutcomeAUserExpects) {
         auto found = outcomes.find(file.name);
         if (found == outcomes.end()) continue;
         const Outcome& c = found->second;
-        EXPECT_EQ(viewer.gif != nullptr, c.opens) << file.name;
+        EXPECT_EQ(viewer.opened != 0, c.opens) << file.name;
         EXPECT_EQ(viewer.completed, c.completed) << file.name;
         EXPECT_EQ(viewer.pictureHeight, c.pictureHeight) << file.name;
         Events clears = fakedisplay::eventsStartingWith("clear");

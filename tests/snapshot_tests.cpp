@@ -2,6 +2,7 @@
 // same file, reduced through the adapter's colours and placed at the centring offsets.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -326,15 +327,53 @@ INSTANTIATE_TEST_SUITE_P(
                   scatteredTable(256, 1), {}, false, false, false},
         LocalCase{"LaterTableOntoTheFirstImagesTable", "vga", "", 320, 200, 300, 180, std::vector<Colour>(2, Colour{0, 0, 0}),
                   scatteredTable(256, 2), scatteredTable(256, 3), false, false, false},
-        LocalCase{"LaterTableOntoTheGlobalTableEntryZeroBlack", "vga", "-b", 320, 200, 300, 180, scatteredTable(64, 4), {},
+        LocalCase{"LaterTableOntoTheGlobalTableEntryZeroBlack", "vga", "-b", 320, 200, 300, 180, scatteredTable(256, 4), {},
                   scatteredTable(256, 5), false, true, false},
         LocalCase{"LaterTableOnAPlanarScreen", "vga", "", 640, 480, 600, 400, scatteredTable(16, 6), {},
                   scatteredTable(256, 7), false, false, true},
-        LocalCase{"LaterTableOnAnEga", "ega", "-b", 640, 350, 600, 300, scatteredTable(256, 8), {},
+        LocalCase{"LaterTableOnAnEga", "ega", "-b", 640, 350, 600, 300, scatteredTable(16, 8), {},
                   scatteredTable(256, 9), true, true, true},
         LocalCase{"LaterTableOnAWideScreen", "svga", "", 1024, 768, 1000, 700, scatteredTable(256, 10), {},
                   scatteredTable(32, 11), false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A photo of 256 colours on the EGA: 16 of its 64 colours chosen for the table, each pixel in
+// the nearest of them. Through the low four bits of each index it would differ by about 80
+// levels a component; chosen colours keep it within the EGA's coarse steps.
+TEST(EgaPhoto, IsShownInColoursChosenForItsTable) {
+    const int width = 320, height = 200;
+    std::vector<Colour> table(256);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = static_cast<uint8_t>((i % 16) * 17), g = static_cast<uint8_t>((i / 16) * 17);
+        table[i] = {r, g, static_cast<uint8_t>(255 - r / 2 - g / 3)};
+    }
+    Image photo = picture(0, 0, width, height, 256);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) photo.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((y * 16 / height) * 16 + x * 16 / width);
+    TempFolder folder;
+    std::string file = folder.path("photo.gif");
+    GifBuilder().header().screen(width, height, table).image(photo).trailer().save(file);
+    Rgb shot;
+    ASSERT_NO_FATAL_FAILURE(takeSnapshot(file, "ega", "", 640, 350, shot));
+    int offsetX = (640 - width) / 2, offsetY = (350 - height) / 2;
+    double difference = 0;
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* got = &shot.pixels[(static_cast<size_t>(offsetY + y) * 640 + offsetX + x) * 3];
+            const Colour& want = table[photo.pixels[static_cast<size_t>(y) * width + x]];
+            difference += std::abs(got[0] - want.red) + std::abs(got[1] - want.green) + std::abs(got[2] - want.blue);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k] % 0x55, 0) << "not an EGA colour at " << x << "," << y;
+            colours.push_back(static_cast<uint32_t>(got[0] << 16 | got[1] << 8 | got[2]));
+        }
+    }
+    std::sort(colours.begin(), colours.end());
+    size_t distinct = static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+    double mean = difference / (3.0 * width * height);
+    std::printf("EGA photo: %zu colours, mean difference %.1f levels a component\n", distinct, mean);
+    EXPECT_EQ(distinct, 16u);
+    EXPECT_LT(mean, 30.0);
+}
 
 // VESA BIOSes that pad their lines: the picture must come out whole, not sheared.
 struct PaddedCase {
@@ -463,6 +502,28 @@ TEST_P(SnapshotFailure, EndsTheRunAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(FileSizeSignal, SnapshotFailure, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Ignored" : "AtItsDefault"; });
+
+// A snapshot is an ordinary file: readable by all under the usual umask (022), as any file the
+// user makes, not only by its owner as the temporary file it is written under starts.
+TEST(SnapshotFile, TakesTheModeTheUmaskGives) {
+    TempFolder files;
+    std::string picture = files.path("small.gif");
+    Image image;
+    image.width = 32;
+    image.height = 20;
+    image.pixels.assign(32 * 20, 1);
+    GifBuilder().header().screen(32, 20, gifbuild::spreadTable(8)).image(image).trailer().save(picture);
+    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        TempFolder snapshots;
+        mode_t saved = umask(mask);
+        ProgramRun run = runProgram({picture}, {{"GIFVIEW_SNAPSHOTS", snapshots.root().string()}});
+        umask(saved);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        struct stat info;
+        ASSERT_EQ(stat(snapshots.path("0001.png").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
 
 // A signal that ends the run while snapshots are written (most of such a run's time) leaves
 // only whole snapshots: never a temporary file. Each run is ended at another moment.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,8 +14,8 @@
 class StderrCapture {
 public:
     StderrCapture() {
-        char name[] = "/tmp/gifview-stderr-XXXXXX";
-        int fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "gifview-stderr-XXXXXX").string();
+        int fd = mkstemp(name.data());
         path_ = name;
         std::fflush(stderr);
         saved_ = dup(2);

@@ -8,10 +8,13 @@ after each program, so the host's speed does not enter. Every key wait of the vi
 answered at once from a redirected input. The pictures are made here with PIL: smooth
 photo-like fields with fine grain, reduced to the palette with dithering and written with
 PIL's own LZW encoder; one 16-colour photo is left without grain and dithered in larger
-patches, so it compresses about twice as well and decoding costs less under each pixel.
+patches, so it compresses about twice as well and decoding costs less under each pixel. The
+two animations are the Linux benchmark's, written by its picture maker.
 
-Usage: bench.py BUILD_FOLDER [--reference FOLDER] [--runs N] [--cycles N]. FOLDER holds the
-reference's GIFVIEW.COM and DECODE.COM. Exit status 1 when a goal is missed."""
+Usage: bench.py BUILD_FOLDER [--reference FOLDER] [--runs N] [--cycles N] [--compare OTHER.COM].
+FOLDER holds the reference's GIFVIEW.COM and DECODE.COM. With --compare another build of the
+viewer alone is timed in the same run, each of its runs straight after one of this build's.
+Exit status 1 when a goal is missed."""
 
 import argparse
 import os
@@ -36,6 +39,11 @@ PHOTOS = [
     ("P640", 640, 480, 256, 0.06, 4),
     ("P16C", 640, 480, 16, 0.0, 5),
 ]
+# The Linux benchmark's animations, in 40 frames rather than 200 (a 386 takes some 13 seconds
+# to decode them): every frame with a colour table of its own, drawn through a nearest-colour
+# map, and the same frames with the global table only. Name, width, height, kind.
+ANIMATIONS = [("ANIML", 320, 200, "animation"), ("ANIMG", 320, 200, "animation-global")]
+ANIMATION_FRAMES = 40
 # Picture, viewer options. Without -v a 16-colour picture is shown in a VESA 256-colour mode;
 # with -v in mode 12h, through the planar writer.
 SHOWINGS = [
@@ -46,6 +54,8 @@ SHOWINGS = [
     ("P16", "-v"),
     ("P16C", ""),
     ("P16C", "-v"),
+    ("ANIML", ""),
+    ("ANIMG", ""),
 ]
 # The goals. A 256-colour picture takes at most VESA_GOAL times its decoding alone (a
 # 16-colour one shown in a 256-colour mode has no goal: its decoding is cheap, and the
@@ -53,6 +63,8 @@ SHOWINGS = [
 # times its own when there is no reference); and decoding a 256-colour picture of at least
 # 640x480 is at least DECODE_GAIN times as fast as the reference's.
 VESA_GOAL = 1.05
+# ... but for the animation whose every frame is drawn through a colour map of its own.
+OWN_GOALS = {"ANIML": 1.10}
 PLANAR_GOAL = 1.35
 PLANAR_GOAL_ALONE = 1.50
 DECODE_GAIN = 1.10
@@ -88,14 +100,20 @@ def photo_like(width, height, colours, grain, seed):
     return picture
 
 
-def make_pictures(folder):
+def make_pictures(folder, build):
+    """Name: width, height, colours, file bytes, pixels decoded."""
     made = {}
+    maker = os.path.join(build, "bench", "bench_make_picture")
+    for name, width, height, kind in ANIMATIONS:
+        path = os.path.join(folder, name + ".GIF")
+        subprocess.run([maker, kind, str(width), str(height), str(ANIMATION_FRAMES), path], check=True)
+        made[name] = (width, height, 256, os.path.getsize(path), width * height * ANIMATION_FRAMES)
     for name, width, height, colours, grain, seed in PHOTOS:
         path = os.path.join(folder, name + ".GIF")
         photo_like(width, height, colours, grain, seed).save(path, optimize=True)
         check = Image.open(path)
         assert check.size == (width, height)
-        made[name] = (width, height, colours, os.path.getsize(path))
+        made[name] = (width, height, colours, os.path.getsize(path), width * height)
     return made
 
 
@@ -104,9 +122,10 @@ def config(work, drive, cycles):
                         f"core=normal\ncputype=386\ncycles=fixed {cycles}", os.path.join(work, "captures"))
 
 
-def batch_lines(runs, programs):
+def batch_lines(runs, programs, other):
     """Every program on every picture, interleaved run by run so that the reference's and the
-    new build's times come from the same stretch of the session."""
+    new build's times come from the same stretch of the session; the other viewer, when there
+    is one, straight after this build's."""
     lines = ["@ECHO OFF", "STAMP.COM /I"]
     for run in range(runs):
         lines += [f"STAMP.COM T.TXT empty{run}a", f"STAMP.COM T.TXT empty{run}b"]
@@ -116,6 +135,10 @@ def batch_lines(runs, programs):
                 lines += [f"STAMP.COM T.TXT {tag}view{k}.{run}a",
                           f"{viewer} {options} {file} < KEYS.TXT".replace("  ", " "),
                           f"STAMP.COM T.TXT {tag}view{k}.{run}b"]
+                if other and tag == "":
+                    lines += [f"STAMP.COM T.TXT other{k}.{run}a",
+                              f"OTHER.COM {options} {file} < KEYS.TXT".replace("  ", " "),
+                              f"STAMP.COM T.TXT other{k}.{run}b"]
                 if options == "":
                     lines += [f"STAMP.COM T.TXT {tag}decode{k}.{run}a",
                               f"{decoder} {file} > DEC{k}.TXT",
@@ -154,6 +177,9 @@ def main():
     parser.add_argument("--reference", help="folder with the reference's GIFVIEW.COM and DECODE.COM")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--cycles", type=int, default=20000)
+    parser.add_argument("--compare", metavar="GIFVIEW.COM",
+                        help="another build of the viewer, timed in the same run, each of its runs "
+                             "next to one of this build's")
     args = parser.parse_args()
     dos = os.path.join(os.path.abspath(args.build), "dos")
     work = os.path.join(os.path.abspath(args.build), "bench-dos")
@@ -168,10 +194,12 @@ def main():
         shutil.copy(os.path.join(args.reference, "GIFVIEW.COM"), os.path.join(drive, "GIFREF.COM"))
         shutil.copy(os.path.join(args.reference, "DECODE.COM"), os.path.join(drive, "DECREF.COM"))
         programs.append(("r", "GIFREF.COM", "DECREF.COM"))
-    made = make_pictures(drive)
+    if args.compare:
+        shutil.copy(args.compare, os.path.join(drive, "OTHER.COM"))
+    made = make_pictures(drive, os.path.abspath(args.build))
     with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
         f.write(b" " * 16)
-    write_batch(drive, "BENCH.BAT", batch_lines(args.runs, programs))
+    write_batch(drive, "BENCH.BAT", batch_lines(args.runs, programs, args.compare))
 
     if not run_dosbox(work, drive, args.cycles):
         print("bench: DOSBox did not end within 30 minutes", file=sys.stderr)
@@ -220,7 +248,7 @@ def main():
              if args.reference else ""))
     decode_of = {}
     for k, (name, options) in enumerate(SHOWINGS):
-        width, height, colours, file_bytes = made[name]
+        width, height, colours, file_bytes, pixels = made[name]
         if options == "":
             decode_of[name] = (best(f"decode{k}"), best(f"rdecode{k}") if args.reference else None)
         decode, ref_decode = decode_of[name]
@@ -232,7 +260,7 @@ def main():
             continue
         ratio = view / decode
         # The emulated cycles a pixel that the viewer spends beyond decoding it.
-        extra = (view - decode) * args.cycles * 1000 / (width * height)
+        extra = (view - decode) * args.cycles * 1000 / pixels
         line = f"{label:<24} {file_bytes:>6} {decode:>7.3f} {view:>7.3f} {ratio:>6.3f} {extra:>6.1f}"
         planar = options == "-v"
         if args.reference:
@@ -247,9 +275,13 @@ def main():
                 missed.append(f"{label}: decoding {gain:.3f} times as fast as the reference's, goal {DECODE_GAIN}")
         elif planar and ratio > PLANAR_GOAL_ALONE:
             missed.append(f"{label}: {ratio:.3f} times its decoding, goal {PLANAR_GOAL_ALONE}")
-        if colours == 256 and ratio > VESA_GOAL:
-            missed.append(f"{label}: {ratio:.3f} times its decoding, goal {VESA_GOAL}")
+        goal = OWN_GOALS.get(name, VESA_GOAL)
+        if colours == 256 and ratio > goal:
+            missed.append(f"{label}: {ratio:.3f} times its decoding, goal {goal}")
         print(line)
+        other = best(f"other{k}") if args.compare else None
+        if other is not None:
+            print(f"{'':<24} the other build: {other:.3f} s, ratio {other / decode:.3f}")
     for miss in missed:
         print(f"MISSED: {miss}")
     if not missed:

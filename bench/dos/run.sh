@@ -1,18 +1,20 @@
 #!/bin/sh
 # The DOS speed benchmark: GIFVIEW.COM against DECODE.COM (giflib decoding alone, with the
-# viewer's read callback) on 256-colour pictures of 320x200, 640x480 and 1024x768 and on two
+# viewer's read callback) on 256-colour pictures of 320x200, 640x480 and 1024x768, on two
 # 640x480 16-colour photos, one that compresses as a photo does and one that compresses
-# twice as well, in DOSBox at cycles=fixed 20000 (about a 386 at 25 MHz), timed in emulated
-# time. Not a test: run it by hand.
+# twice as well, and on two animations like the Linux benchmark's, in DOSBox at cycles=fixed
+# 20000 (about a 386 at 25 MHz), timed in emulated time. Not a test: run it by hand.
 #
 #   bench/dos/run.sh [BUILD_FOLDER] [--reference REVISION] [--runs N] [--cycles N]
+#                    [--compare OTHER_GIFVIEW.COM]
 #
 # BUILD_FOLDER (default build) is configured and built when need be. With --reference, the
 # DOS programs of that git revision are built as well (once, kept in
 # BUILD_FOLDER/bench-dos-reference/COMMIT) and run side by side with the new ones in the same
 # DOSBox session. The pictures, the DOSBox configuration and the time stamps stay in
-# BUILD_FOLDER/bench-dos. Exit status 1 when a goal is missed: a 256-colour picture takes more
-# than 1.05 times its decoding alone; GIFVIEW.COM is larger than 24,576 bytes; with a
+# BUILD_FOLDER/bench-dos. --compare times another build of the viewer in the same run. Exit
+# status 1 when a goal is missed: a 256-colour picture takes more than 1.05 times its decoding
+# alone (the animation whose frames bring tables of their own 1.10 times); GIFVIEW.COM is larger than 24,576 bytes; with a
 # reference, decoding a 256-colour picture of 640x480 or more is less than 1.10 times as fast
 # as the reference's, or a 16-colour photo in mode 12h takes more than 1.35 times the
 # reference's decoding of it (without one, 1.50 times its own).
@@ -30,7 +32,7 @@ command -v dosbox >/dev/null || { echo "bench/dos/run.sh: dosbox is not installe
 /usr/bin/python3 -c "import PIL" 2>/dev/null ||
     { echo "bench/dos/run.sh: Debian's python3-pil is not installed" >&2; exit 2; }
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j6 --target dos_GIFVIEW dos_DECODE dos_STAMP >/dev/null
+cmake --build "$build" -j6 --target dos_GIFVIEW dos_DECODE dos_STAMP bench_make_picture >/dev/null
 if [ -n "$reference" ]; then
   commit=$(git -C "$root" rev-parse --verify --quiet "$reference^{commit}") ||
       { echo "bench/dos/run.sh: '$reference' is not a revision of this repository" >&2; exit 2; }

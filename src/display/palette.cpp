@@ -26,6 +26,26 @@ void loadPalette(int16_t colourCount, const uint8_t* colours) {
     applyPalette();
 }
 
+void storePaletteEntry(int16_t index, const uint8_t* colour) {
+    uint8_t* entry = &paletteBuffer[index * 3];
+    for (int16_t k = 0; k < 3; ++k) entry[k] = static_cast<uint8_t>(colour[k] >> 2);
+}
+
+// A 6-bit component widened so that 0 and 63 become 0 and 255, and the EGA's four levels
+// its 0, 85, 170, 255.
+void paletteEntryColour(int16_t index, uint8_t* colour) {
+    const uint8_t* entry = &paletteBuffer[index * 3];
+    for (int16_t k = 0; k < 3; ++k) colour[k] = static_cast<uint8_t>((entry[k] << 2) | (entry[k] >> 4));
+}
+
+bool shownAlike(const uint8_t* a, const uint8_t* b) {
+    uint8_t mask = egaFlag != 0 ? 0xC0 : 0xFC;
+    for (int16_t k = 0; k < 3; ++k) {
+        if (((a[k] ^ b[k]) & mask) != 0) return false;
+    }
+    return true;
+}
+
 bool entryZeroShownBlack() { return egaFlag == 0 && activeScreen.forceBlack != 0; }
 
 void applyPalette() {

@@ -13,17 +13,39 @@ int16_t quitRequested = 0;
 
 namespace {
 
-const char optionLetters[] = "bev?";
+// The options: each letter and the flag it sets. `-?` is known too, and ends the run with
+// status 1 and no message.
+struct Option {
+    char letter;
+    int16_t* flag;
+};
+
+constexpr Option options[] = {{'b', &blackOption}, {'e', &egaFlag}, {'v', &skipVesa}};
+constexpr size_t optionCount = sizeof options / sizeof options[0];
+
+// The scanner's option string, made from the table: its letters, then '?'.
+struct OptionLetters {
+    char text[optionCount + 2];
+};
+
+constexpr OptionLetters lettersOf(const Option (&table)[optionCount]) {
+    OptionLetters letters{};
+    for (size_t i = 0; i < optionCount; ++i) letters.text[i] = table[i].letter;
+    letters.text[optionCount] = '?';
+    return letters;
+}
+
+constexpr OptionLetters optionLetters = lettersOf(options);
 
 // Non-zero when the options were all known; the scanner has reported any that were not.
 int16_t readOptions(ArgumentCount argc, char** argv) {
-    for (int16_t letter; (letter = scanOption(argc, argv, optionLetters)) != -1;) {
-        switch (letter) {
-            case 'b': blackOption = 1; break;
-            case 'e': egaFlag = 1; break;
-            case 'v': skipVesa = 1; break;
-            default: return 0;
+    for (int16_t letter; (letter = scanOption(argc, argv, optionLetters.text)) != -1;) {
+        const Option* option = nullptr;
+        for (const Option& o : options) {
+            if (o.letter == letter) option = &o;
         }
+        if (option == nullptr) return 0;
+        *option->flag = 1;
     }
     return 1;
 }
@@ -38,7 +60,7 @@ void reportFile(const char* message, const char* name) {
 // before any picture reached the screen; a file that breaks off later keeps its picture.
 bool isInvalid(const GifViewer* viewer) {
     if (viewer == nullptr) return true;
-    if (viewer->gif == nullptr) return true;
+    if (viewer->opened == 0) return true;
     return viewer->completed == 0 && viewer->pictureHeight == 0;
 }
 

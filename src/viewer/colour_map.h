@@ -1,18 +1,42 @@
-// The map through which an image with a colour table of its own is drawn with the palette
-// already on the screen, which the earlier images of the file keep.
+// Nearest colours among the palette entries on the screen, and the maps through which an
+// image is drawn with them.
 #pragma once
 
 #include <stdint.h>
 
 constexpr int16_t colourMapEntries = 256;
 
-// Fills `map` so that each of the `localCount` entries of `local` (8-bit red, green, blue)
-// names the nearest of the first `shownCount` entries of `palette`: the smallest sum of
-// squared differences, ties to the lowest index. With `zeroBlack` entry 0 counts as black.
-// Indices past the local table map to themselves. True when the map changes any index; a
-// table that repeats the palette's own colours gives none to change.
-bool makeColourMap(uint8_t* map, const uint8_t* local, int16_t localCount, const uint8_t* palette,
-                   int16_t shownCount, bool zeroBlack);
+// One entry on the screen: its colour (8-bit red, green, blue as the map sees it) and number.
+struct ListedColour {
+    uint8_t green, red, blue, number;
+};
+
+// The entries a map may choose, kept in order of green.
+struct ColourList {
+    ListedColour colours[colourMapEntries];
+    int16_t count;
+};
+
+// The colour of one listed entry, written to `colour` as red, green, blue.
+typedef void (*EntryColour)(uint8_t entry, uint8_t* colour);
+
+// One bit for each of the 256 entries, entry n in bit n % 8 of byte n / 8.
+constexpr int16_t entrySetBytes = colourMapEntries / 8;
+inline bool inEntrySet(const uint8_t* set, int16_t entry) { return (set[entry >> 3] >> (entry & 7)) & 1; }
+inline void addToEntrySet(uint8_t* set, int16_t entry) {
+    set[entry >> 3] = static_cast<uint8_t>(set[entry >> 3] | (1 << (entry & 7)));
+}
+
+// Lists the entries of `entries`, their colours from `colourOf`.
+void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf);
+// Adds one entry to the list.
+void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour);
+// The listed entry nearest to `colour` (red, green, blue): the smallest sum of squared
+// differences, ties to the lowest number; its distance in `distance`. The list must not be
+// empty. `*guess` is a place in the list whose entry is likely near (the answer for the
+// colour before, as neighbouring entries of a table are often alike), which only speeds up the
+// search; the answer's place is left there.
+uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess);
 
 // Replaces each of `count` pixel indices by its map entry.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count);

@@ -3,17 +3,16 @@
 
 #include <gif_lib.h>
 
-#include "../display/palette.h"
 #include "../display/planar.h"
 #include "../display/screen.h"
 #include "../display/video_memory.h"
 #include "byte_source.h"
 #include "colour_map.h"
+#include "screen_palette.h"
 
 namespace {
 
 constexpr int16_t chunkPixels = 1024;
-constexpr int16_t planarColours = 16;
 constexpr uint8_t sizeFieldMask = 0x07;
 // GIF positions and sizes run to 65535, their sums to 131070; the screen coordinates of the
 // display are 16-bit signed. Edges past the largest of them are kept at it: such a picture is
@@ -42,17 +41,6 @@ char* copyName(const char* name) {
     return copy;
 }
 
-// A file without any colour table shows its indices as a grey ramp.
-const uint8_t* greyRamp(int16_t colourCount) {
-    static uint8_t ramp[256 * 3];
-    int16_t last = colourCount > 1 ? colourCount - 1 : 1;
-    for (int16_t i = 0; i < colourCount; ++i) {
-        uint8_t level = static_cast<uint8_t>(i * 255 / last);
-        ramp[i * 3] = ramp[i * 3 + 1] = ramp[i * 3 + 2] = level;
-    }
-    return ramp;
-}
-
 const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
@@ -61,7 +49,7 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
-      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), gif(nullptr),
+      imageRight(0), imageBottom(0), interlaced(0), colourCount(0), opened(0), gif(nullptr),
       fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
@@ -71,10 +59,12 @@ GifViewer::GifViewer(const char* name)
         platformCloseFile(source.handle);
         return;
     }
+    opened = 1;
     pictureHeight = pictureWidth = 0;
     completed = readRecords(source);
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
+    gif = nullptr;
     platformCloseFile(source.handle);
 }
 
@@ -130,13 +120,14 @@ void GifViewer::setUpPicture(int16_t screenBits, int16_t imageBits) {
                           coordinate(static_cast<int32_t>(image.Left) + image.Width));
     setUpScreen(pictureHeight, pictureWidth, colourCount);
     keepPaletteColours(screenBits);
-    loadPalette(paletteCount, paletteColours);
-    clearScreen(static_cast<int16_t>(gif->SBackGroundColor));
+    loadScreenPalette(paletteCount, paletteColours, static_cast<int16_t>(gif->SBackGroundColor));
+    clearScreen(backgroundEntry());
 }
 
 // The first image's own colour table when it has one (encoders that give every image its own
-// table often write a placeholder global one), else the global table, else a grey ramp. The
-// first image's table is taken from giflib, which would free it at the next image descriptor.
+// table often write a placeholder global one), else the global table, else none, for which
+// the palette shows a grey ramp. The first image's table is taken from giflib, which would
+// free it at the next image descriptor.
 void GifViewer::keepPaletteColours(int16_t screenBits) {
     GifFreeMapObject(setUpTable);
     setUpTable = gif->Image.ColorMap;
@@ -149,20 +140,17 @@ void GifViewer::keepPaletteColours(int16_t screenBits) {
         paletteColours = coloursOf(gif->SColorMap);
     } else {
         paletteCount = colourCount;
-        paletteColours = greyRamp(colourCount);
+        paletteColours = nullptr;
     }
 }
 
-// An image with a table of its own is drawn through a map onto the palette in force, among
-// the entries the screen shows: those loaded at set-up, no more than a planar mode has. False
-// when its pixels go to the screen as they are.
+// An image is drawn through a map onto the palette in force when it has a table of its own,
+// or when the palette stands for the first table with fewer colours. False when its pixels go
+// to the screen as they are.
 bool GifViewer::makeMapForImage(uint8_t* map) {
     const ColorMapObject* local = gif->Image.ColorMap;
-    if (local == nullptr) return false;
-    int16_t shown = paletteCount;
-    if (activeScreen.planar != 0 && shown > planarColours) shown = planarColours;
-    return makeColourMap(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), paletteColours,
-                         shown, entryZeroShownBlack());
+    if (local == nullptr) return mapImageColours(map, nullptr, 0, noTransparentIndex);
+    return mapImageColours(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), noTransparentIndex);
 }
 
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can

@@ -27,7 +27,8 @@ public:
     int16_t imageBottom;
     int16_t interlaced;
     int16_t colourCount;
-    GifFileType* gif;
+    int16_t opened;  // giflib took the file as a GIF
+    GifFileType* gif;  // while the file is read; null once it is closed
     char* fileName;
 
 private:

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     GifViewer* viewer = new (noThrow) GifViewer(argv[1]);
     uint16_t mode = AdapterModel::currentMode();
     const char* outcome = "none";
-    if (viewer == nullptr || viewer->gif == nullptr ||
+    if (viewer == nullptr || viewer->opened == 0 ||
         (viewer->completed == 0 && viewer->pictureHeight == 0)) {
         outcome = "invalid";
         restoreVideoMode();

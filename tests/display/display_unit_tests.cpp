@@ -57,6 +57,18 @@ TEST(TerminalKeys, SequencesOfTheCommonTerminalsGivePcCodes) {
     }
 }
 
+// NUL, which terminals send for Ctrl+2 or Ctrl+Space, is Ctrl+2 as the PC gives it: never a
+// key of two zero codes, which no PC gives.
+TEST(TerminalKeys, NulIsCtrl2) {
+    const uint8_t nul[] = {0};
+    KeyStroke key{};
+    size_t used = 0;
+    ASSERT_EQ(decodeTerminalInput(nul, 1, false, key, used), TerminalInput::key);
+    EXPECT_EQ(key.code, 0);
+    EXPECT_EQ(key.scanCode, 3);
+    EXPECT_EQ(used, 1u);
+}
+
 TEST(TerminalKeys, ALoneEscapeWaitsForTheRestThenIsEscape) {
     const uint8_t esc[] = {0x1b};
     KeyStroke key{};
@@ -79,7 +91,9 @@ TEST(TerminalKeys, ALoneEscapeWaitsForTheRestThenIsEscape) {
 }
 
 TEST(TerminalKeys, SequencesWithNoPcKeyAreSkippedWhole) {
-    for (const char* text : {"\x1b[99~", "\x1b[Z", "\x1b[200~", "\x1bOZ", "\x1b[?1;2c", "\xe4\xb8\x80"}) {
+    // Overlong forms of UTF-8 (NUL, 'A', '/') and a code past Unicode's last give nothing either.
+    for (const char* text : {"\x1b[99~", "\x1b[Z", "\x1b[200~", "\x1bOZ", "\x1b[?1;2c", "\xe4\xb8\x80", "\xc0\x80",
+                             "\xc1\x81", "\xe0\x80\xaf", "\xf0\x80\x80\x80", "\xf4\x90\x80\x80"}) {
         std::string bytes = std::string(text) + "q";
         KeyStroke key{};
         size_t used = 0;

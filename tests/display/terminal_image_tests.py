@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The terminal display's sixel and kitty images, on a pseudo-terminal of the test's own that
 records everything the program writes and plays the terminal's part in the query: the last
-image before a key wait, decoded back (sixels by libsixel, kitty's base64 RGBA here), is the
+image before a key wait, decoded back (sixels by libsixel, kitty's zlib RGB here), is the
 snapshot averaged to its size, placed at 4:3 in the middle of the cells the terminal reports;
 the images are cleared at the end; a terminal that answers the query gets images, one that
 does not answer gets half blocks without a long wait.
@@ -20,6 +20,7 @@ import sys
 import termios
 import threading
 import time
+import zlib
 
 from display_helpers import (Failure, check, differing, fit_four_by_three, has_wait, picture, read_text, run_cases,
                              skip_unless, trace_lines, wait_for)
@@ -135,27 +136,29 @@ def sixel_image(data, folder):
 
 
 def kitty_image(data, folder):
-    """The last kitty image: its cell, its cells across and down, and its RGBA pixels."""
+    """The last kitty image: its cell, its cells across and down, and its pixels (RGB, sent
+    compressed with zlib, which the protocol takes, to cost a terminal far fewer bytes)."""
     starts = list(KITTY_START.finditer(data))
     check(starts, "no kitty image was written; the output ends %r" % data[-300:])
     start = starts[-1]
     keys = dict(item.split(b"=") for item in start.group(3).split(b","))
-    check(keys.get(b"f") == b"32", "the image is not RGBA: %r" % start.group(0))
-    rgba, at = b"", start.end()
+    check(keys.get(b"f") == b"24" and keys.get(b"o") == b"z", "the image is not zlib's RGB: %r" % start.group(0))
+    packed, at = b"", start.end()
     while True:
         chunk = KITTY_CHUNK.match(data, at)
         check(chunk is not None, "the image's chunks break off: %r" % data[at:at + 80])
         # Each chunk is whole base64 of its own, as a terminal decodes it.
-        rgba += base64.b64decode(chunk.group(2) or b"")
+        packed += base64.b64decode(chunk.group(2) or b"")
         at = chunk.end()
         if chunk.group(1) == b"0":
             break
+    rgb = zlib.decompress(packed)
     width, height = int(keys[b"s"]), int(keys[b"v"])
-    check(len(rgba) == width * height * 4, "%d bytes for %dx%d pixels" % (len(rgba), width, height))
-    path = os.path.join(folder, "image.rgba")
+    check(len(rgb) == width * height * 3, "%d bytes for %dx%d pixels" % (len(rgb), width, height))
+    path = os.path.join(folder, "image.rgb")
     with open(path, "wb") as f:
-        f.write(rgba)
-    pixels = picture("-size", "%dx%d" % (width, height), "-depth", "8", "rgba:" + path)
+        f.write(rgb)
+    pixels = picture("-size", "%dx%d" % (width, height), "-depth", "8", "rgb:" + path)
     cells = (int(keys[b"c"]), int(keys[b"r"]))
     return int(start.group(2)) - 1, int(start.group(1)) - 1, cells, pixels, at
 

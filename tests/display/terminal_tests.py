@@ -11,6 +11,7 @@ import errno
 import os
 import re
 import shlex
+import socket
 import subprocess
 import sys
 import time
@@ -339,6 +340,10 @@ def case_of(files, size, steps, expected_keys, expected_waits, expected_status=0
             pane_size = re.compile(r"rows \d+; columns \d+;")
             check(before and pane_size.sub("", before) == pane_size.sub("", after),
                   "the terminal's settings changed:\n%s\n%s" % (before, after))
+            # tmux takes an application program command for the pane's title: the query must
+            # have left it as tmux made it, the host's name.
+            title = pane.tmux("display-message", "-p", "#{pane_title}").stdout.strip()
+            check(title == socket.gethostname(), "the pane's title is now %r" % title)
         finally:
             pane.close()
     return case

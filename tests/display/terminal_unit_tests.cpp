@@ -12,6 +12,7 @@
 #include "platform/host/monitor/chafa_library.h"
 #include "platform/host/monitor/terminal_abilities.h"
 #include "platform/host/monitor/terminal_picture.h"
+#include "platform/host/monitor/terminal_reader.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST(TerminalAbilities, FoundFromTheEnvironment) {
         {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, TerminalPixels::characters,
          TerminalColours::palette256, true},
         {{"TERM=xterm-16color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        // The -color names are 16-colour terminals, though libchafa's database answers 256.
+        {{"TERM=xterm-color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        {{"TERM=rxvt-color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
+        {{"TERM=xterm-8color"}, TerminalPixels::characters, TerminalColours::sixteen, true},
         {{"TERM=linux"}, TerminalPixels::characters, TerminalColours::sixteen, false},
         {{"TERM=linux", "COLORTERM=truecolor"}, TerminalPixels::characters, TerminalColours::sixteen, false},
         {{"TERM=dumb"}, TerminalPixels::characters, TerminalColours::none, false},
@@ -139,7 +144,24 @@ TEST(TerminalAbilities, GifviewTerminalIsASetting) {
     EXPECT_EQ(settings.displayOptions.terminal, TerminalChoice::colours256);
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+TEST(TerminalQuery, NoKittyQueryInsideAMultiplexer) {
+    const struct {
+        std::initializer_list<const char*> environment;
+        bool behind;
+    } cases[] = {
+        {{"TERM=xterm-256color"}, false},
+        {{"TERM=xterm-256color", "TMUX=/tmp/tmux-0/default,1,0"}, true},
+        {{"TERM=screen-256color"}, true},
+        {{"TERM=tmux-256color"}, true},
+        {{"TERM=xterm", "STY=123.pts-0.host"}, true},
+        {{"TERM=xterm-256color", "ZELLIJ=0"}, true},
+        {{"TERM=linux"}, false},
+    };
+    for (const auto& c : cases) {
+        Environment environment(c.environment);
+        EXPECT_EQ(behindMultiplexer(environment.get()), c.behind) << *c.environment.begin();
+    }
+}
 
 TEST(TerminalQuery, AsksForWhatIsOpenAndEndsWithTheDeviceAttributes) {
     EXPECT_EQ(terminalQuery(false, false), "\x1b[c");
@@ -164,18 +186,25 @@ TEST(TerminalQuery, AnswersAreTakenOutKeysStay) {
         {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", "", true, false, false, 0, 0},
         // Keys typed while the answer came, before, between and after it.
         {"a\x1b[A\x1b[6;16;8tb\x1b[?6c\r", "a\x1b[Ab\r", true, false, false, 8, 16},
-        // Not yet complete: wait for the rest, take nothing.
+        // Not yet complete: wait for the rest, take nothing, give no key.
         {"\x1b[?62;4", "\x1b[?62;4", false, false, false, 0, 0},
         {"\x1b_Gi=31;O", "\x1b_Gi=31;O", false, false, false, 0, 0},
         // Other sequences are keys: a function key, ESC [ 4 ~ (End).
         {"\x1b[4~\x1b[15~", "\x1b[4~\x1b[15~", false, false, false, 0, 0},
     };
+    // What is left is keys: the same keys as the bytes left give on their own.
+    auto keysOf = [](const std::string& bytes, TerminalAnswers* answers) {
+        TerminalReader reader;
+        reader.add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0);
+        std::string keys;
+        for (KeyStroke key{}; reader.nextKey(key, 10000);) keys += std::to_string(key.code) + ":" + std::to_string(key.scanCode) + " ";
+        if (answers != nullptr) *answers = reader.answers();
+        return keys;
+    };
     for (const auto& c : cases) {
-        std::vector<uint8_t> input = bytesOf(c.input);
         TerminalAnswers answers;
-        takeTerminalAnswers(input, answers);
         std::string shown = testing::PrintToString(std::string(c.input));
-        EXPECT_EQ(std::string(input.begin(), input.end()), c.left) << shown;
+        EXPECT_EQ(keysOf(c.input, &answers), keysOf(c.left, nullptr)) << shown;
         EXPECT_EQ(answers.answered, c.answered) << shown;
         EXPECT_EQ(answers.sixel, c.sixel) << shown;
         EXPECT_EQ(answers.kitty, c.kitty) << shown;
@@ -413,7 +442,9 @@ TEST(TerminalImages, KittyImagesCoverWholeCells) {
     EXPECT_EQ(image.place.width, 80);
     EXPECT_EQ(image.place.height, 30);
     EXPECT_EQ(image.bytes.find("\x1b_G"), 0u);
-    EXPECT_NE(image.bytes.find("s=640,v=480,c=80,r=30"), std::string::npos);
+    EXPECT_NE(image.bytes.find("f=24,o=z,s=640,v=480,c=80,r=30"), std::string::npos);
+    // RGB pixels through zlib: a picture of four colours in far fewer bytes than its 921,600.
+    EXPECT_LT(image.bytes.size(), 20000u);
     chafa().term_info_unref(sequences);
 }
 

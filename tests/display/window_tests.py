@@ -6,6 +6,7 @@ waits, Escape and closing the window end the run with status 0.
 
     window_tests.py GIFVIEW SAMPLES_DIR SEND_CLOSE
 """
+import atexit
 import os
 import shutil
 import subprocess
@@ -252,6 +253,7 @@ def long_picture():
     """A GIF of many frames of 1200x900 noise, decoded for a second or more."""
     if not long_file:
         folder = tempfile.mkdtemp(prefix="gifview-long-")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
         one = os.path.join(folder, "one.gif")
         subprocess.run(["convert", "-size", "1200x900", "-seed", "5", "plasma:red-blue", "+noise", "Gaussian",
                         "-colors", "256", one], check=True, timeout=120)

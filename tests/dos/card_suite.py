@@ -4,7 +4,8 @@
 1. VBECARD.COM on every DOSBox card, headless: on a VGA or an EGA it ends with status 0 and
    writes a profile the Linux program takes, leaving the screen as it was (a 43-line screen
    set before it is still there, clean); with no VGA or EGA it ends with status 1 and one
-   line on the error stream, as it does when the disk fills. Then, under Xvfb, a few pictures on each card: every DOSBox
+   line on the error stream, as it does when the disk fills. On the Linux program the
+   profile of a card that has a built-in profile shows every picture as that one does. Then, under Xvfb, a few pictures on each card: every DOSBox
    screen equals the Linux program's snapshot on the profile that card wrote.
 2. GIFVIEW.ZIP, unpacked with Python's zipfile into a folder of drive C: (DOSBox has no
    unzip): it holds exactly the built programs and the texts with DOS line ends; the
@@ -39,6 +40,10 @@ CARDS = [
     ("ega", "P320.GIF P16A.GIF"),                              # 10h
 ]
 NO_VGA = ["cga", "hercules", "tandy", "pcjr"]
+# The model's own profiles of DOSBox's cards: on the card's report, every picture of the
+# suite, not only the few shown in DOSBox, must give the same screens as on these.
+BUILT_IN = {"svga_s3": "svga", "vesa_nolfb": "svga", "svga_et4000": "vga", "svga_et3000": "vga",
+            "svga_paradise": "vga", "ega": "ega"}
 NO_ADAPTER = "No VGA or EGA adapter found\r\n"
 USAGE = "Usage: VBECARD > CARD.PRO\r\n"
 WRITE_FAILED = "Cannot write the report\r\n"
@@ -105,6 +110,22 @@ class CardSuite(Suite):
             status_problem(marks, case, "F", 1, "full-disk status"),
             message_problem(self.read_text(f"CF{case}.TXT"), WRITE_FAILED))]
 
+    def model_problem(self, machine):
+        """None when the Linux program shows every picture alike on the card's profile and on
+        the built-in profile of that card."""
+        pictures = sorted(f for f in os.listdir(self.drive) if f.startswith("P") and f.endswith(".GIF"))
+        shots = {}
+        for profile in (self.card_path(machine), BUILT_IN[machine]):
+            folder = os.path.join(self.work, f"model-{machine}-{len(shots)}")
+            shutil.rmtree(folder, ignore_errors=True)
+            self.linux_snapshots(profile, " ".join(pictures), folder, len(pictures))
+            shots[profile] = {f: open(os.path.join(folder, f), "rb").read() for f in os.listdir(folder)}
+        mine, theirs = shots.values()
+        if len(theirs) != len(pictures):
+            return f"{len(theirs)} snapshots on {BUILT_IN[machine]} of {len(pictures)} pictures"
+        differing = [pictures[int(f[:4]) - 1] for f in sorted(theirs) if mine.get(f) != theirs[f]]
+        return None if not differing else f"on the model, {differing} differ from {BUILT_IN[machine]}"
+
     def run_cards(self):
         for machine, _ in CARDS:
             marks, report, has_screen = self.run_vbecard(machine)
@@ -121,7 +142,8 @@ class CardSuite(Suite):
                        report_problem(self.read_text("CS.TXT"), START_SCREEN, "the screen after it"),
                        status_problem(marks, 1, "U", 1, "usage status"),
                        message_problem(self.read_text("CU.TXT"), USAGE),
-                       *self.full_disk_problems(report, marks))
+                       *self.full_disk_problems(report, marks),
+                       self.model_problem(machine) if machine in BUILT_IN else None)
         for machine in NO_VGA:
             marks, report, _ = self.run_vbecard(machine)
             self.check(f"{machine} VBECARD", status_problem(marks, 0, "C", 1),

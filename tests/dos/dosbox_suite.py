@@ -176,8 +176,8 @@ SCREENSHOT_RUNS = [
     ("s3-black", "svga_s3", "svga", "-b P320.GIF P16A.GIF"),
     # 13h, 10h, 12h, 13h cut, 13h (animation).
     ("et4000", "svga_et4000", "vga", "P320.GIF P16A.GIF P16B.GIF P103.GIF ANIM.GIF"),
-    # 10h for everything.
-    ("ega", "ega", "ega", "P320.GIF P16A.GIF P16B.GIF"),
+    # 10h for everything; a 256-colour photo in 16 colours chosen for it.
+    ("ega", "ega", "ega", "P320.GIF P16A.GIF P16B.GIF PHOTO.GIF"),
     ("ega-black", "ega", "ega", "-b P300.GIF"),
 ]
 

@@ -161,6 +161,14 @@ def animation(frames):
     return gif_file(320, 200, None, images)
 
 
+def photo(width, height):
+    """A photo's smooth tones in 256 colours: red across, green down, blue falling with both."""
+    palette = [((i % 16) * 17, (i // 16) * 17, 255 - (i % 16) * 17 // 2 - (i // 16) * 17 // 3)
+               for i in range(256)]
+    pixels = bytes((y * 16 // height) * 16 + x * 16 // width for y in range(height) for x in range(width))
+    return gif_file(width, height, palette, [dict(left=0, top=0, width=width, height=height, pixels=pixels)])
+
+
 # Name, width, height, colours (interlaced when the name says so in the table below).
 STILLS = [
     ("P320.GIF", 320, 200, 256),
@@ -186,6 +194,8 @@ def main(folder):
     for name, width, height, colours in STILLS:
         with open(f"{folder}/{name}", "wb") as f:
             f.write(still(width, height, colours, name in INTERLACED))
+    with open(f"{folder}/PHOTO.GIF", "wb") as f:
+        f.write(photo(320, 200))
     with open(f"{folder}/ANIM.GIF", "wb") as f:
         f.write(animation(300))
     with open(f"{folder}/BAD.GIF", "wb") as f:

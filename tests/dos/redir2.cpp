@@ -1,4 +1,4 @@
-// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/P] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
 // stream written to FILE, which the DOS command line cannot do, and ends with the program's
 // exit status. The arguments are handed over exactly as typed, so that wildcards reach the
 // program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
@@ -14,6 +14,9 @@
 //   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
 //         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
+//   /P    paint the memory the program is loaded into; after the run, P.TXT says "untouched N
+//         from M": the longest run of its 64 KB segment that the program never wrote, which
+//         lies between the heap's highest point and the stack's lowest, and where it starts.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -181,6 +184,45 @@ void releaseMemory(uint16_t segment) {
                  : "memory", "cc");
 }
 
+constexpr uint8_t paint = 0xA5;
+constexpr uint16_t halfSegment = 0x8000;
+
+// Paints the largest free block, where DOS is to load the program, and gives its segment (0
+// when there is none); the block is given back at once.
+uint16_t paintLargestBlock() {
+    DosRegisters r{};
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    dosCall(r);
+    uint16_t paragraphs = r.bx;
+    r.ax = 0x4800;
+    if (paragraphs < 0x1000 || !dosCall(r)) return 0;
+    uint16_t segment = r.ax;
+    farFill(FarPointer{0, segment}, paint, halfSegment);
+    farFill(FarPointer{halfSegment, segment}, paint, halfSegment);
+    releaseMemory(segment);
+    return segment;
+}
+
+void writePaintReport(uint16_t segment) {
+    uint16_t longest = 0, longestFrom = 0, run = 0;
+    for (uint32_t offset = 0x100; offset <= 0xFFFF; ++offset) {
+        run = farReadByte(FarPointer{static_cast<uint16_t>(offset), segment}) == paint ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            longestFrom = static_cast<uint16_t>(offset + 1 - run);
+        }
+    }
+    char text[40] = "untouched ";
+    char* at = putNumber(text + 10, longest);
+    const char* middle = " from ";
+    while (*middle) *at++ = *middle++;
+    at = putNumber(at, longestFrom);
+    *at++ = '\r';
+    *at++ = '\n';
+    writeReport("P.TXT", text, at - text);
+}
+
 bool redirectError(uint16_t handle) {
     DosRegisters r{};
     r.ax = DosFunction::forceDuplicate << 8;
@@ -196,6 +238,7 @@ int main(int, char**) {
     size_t length = programSegmentPrefix.commandTailLength;
     bool countKeyWaits = false;
     bool answerWholeBlocks = false;
+    bool paintMemory = false;
     uint16_t memoryKb = 0;
     size_t at = takeWord(tail, length, 0, errorPath);
     while (errorPath[0] == '/') {
@@ -205,6 +248,7 @@ int main(int, char**) {
         }
         if (errorPath[1] == 'K' || errorPath[1] == 'k') countKeyWaits = true;
         if (errorPath[1] == 'V' || errorPath[1] == 'v') answerWholeBlocks = true;
+        if (errorPath[1] == 'P' || errorPath[1] == 'p') paintMemory = true;
         uint16_t number = 0;
         for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d) number = number * 10 + (*d - '0');
         if (errorPath[1] == 'M' || errorPath[1] == 'm') memoryKb = number;
@@ -216,7 +260,7 @@ int main(int, char**) {
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/P] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -266,7 +310,9 @@ int main(int, char**) {
         previousVideoHandler = vector(VideoBios::interrupt);
         setVector(VideoBios::interrupt, ours(&videoHook));
     }
+    uint16_t paintedSegment = paintMemory ? paintLargestBlock() : 0;
     bool started = execute();
+    if (paintedSegment) writePaintReport(paintedSegment);
     if (answerWholeBlocks) {
         setVector(VideoBios::interrupt, previousVideoHandler);
         writeVideoReport();

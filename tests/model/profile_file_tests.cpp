@@ -3,10 +3,14 @@
 
 #include <string.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "model_helpers.h"
 #include "platform/host/model/profile_parser.h"
+#include "platform/host/model/profile_statements.h"
 
 namespace {
 
@@ -211,6 +215,36 @@ TEST(ProfileFile, ErrorsNameTheLineAndTheFault) {
         EXPECT_FALSE(parseProfile(bad.text, profile, error)) << bad.text;
         EXPECT_NE(error.find(bad.message), std::string::npos) << "got: " << error;
     }
+}
+
+// The table rows under a heading of PROFILES.md, up to the first line that is no row.
+std::vector<std::string> documentedRows(const std::string& heading) {
+    std::ifstream file(GIFVIEW_PROFILES_MD);
+    std::vector<std::string> rows;
+    bool under = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line == heading) under = true;
+        if (!under) continue;
+        if (line.rfind("| `", 0) == 0) {
+            rows.push_back(line);
+        } else if (!rows.empty()) {
+            break;
+        }
+    }
+    return rows;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+// PROFILES.md's two tables are the parser's own: a statement added, changed or taken away
+// in one shows in the other.
+TEST(ProfileFile, TheDocumentedStatementsAreTheParsersTable) {
+    EXPECT_EQ(joined(documentedRows("### The card and its VESA BIOS")), joined(profileKeywordRows(false)));
+    EXPECT_EQ(joined(documentedRows("### One mode")), joined(profileKeywordRows(true)));
 }
 
 TEST(ProfileFile, TooLongAListForTheBlock) {

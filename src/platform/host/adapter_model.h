@@ -19,7 +19,7 @@
 
 namespace AdapterModel {
 
-// Power-on with a built-in adapter: svga, vga, ega, ega128, ega-mono, none. Mode 3, counters
+// Power-on with a built-in adapter (builtinProfileNames()). Mode 3, counters
 // zero, key waits started over with no keys given. False (nothing changed) for another name.
 bool reset(const std::string& profileName);
 // The same with the text of a profile file (see model/PROFILES.md); false with the parser's line.

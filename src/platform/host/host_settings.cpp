@@ -71,7 +71,7 @@ const char* processEnvironment(const char* name) { return getenv(name); }
 
 bool readSettings(EnvironmentLookup lookup, HostSettings& settings, std::string& error) {
     std::string adapter = valueOf(lookup, "GIFVIEW_ADAPTER");
-    if (!loadProfile(adapter.empty() ? "svga" : adapter, settings.profile, error)) {
+    if (!loadProfile(adapter.empty() ? defaultAdapterName : adapter, settings.profile, error)) {
         error = "GIFVIEW_ADAPTER: " + error;
         return false;
     }

@@ -1,6 +1,7 @@
 // The host's configuration, read from the environment once, before main.
 //
-//   GIFVIEW_ADAPTER    svga (default), vga, ega, ega128, ega-mono, none, or a profile file
+//   GIFVIEW_ADAPTER    a built-in adapter (builtinProfileNames(), svga by default) or a
+//                      profile file
 //   GIFVIEW_KEYS       the keys that answer the key waits, in order (see key_script.h)
 //   GIFVIEW_SNAPSHOTS  a directory: the screen at every key wait in a graphics mode, as PNG
 //   GIFVIEW_DISPLAY    none, window or terminal; unset: a window on a desktop (DISPLAY or

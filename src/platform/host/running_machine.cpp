@@ -8,7 +8,7 @@ namespace {
 
 Machine& made(Machine& m) {
     AdapterProfile profile;
-    builtinProfile("svga", profile);
+    builtinProfile(defaultAdapterName, profile);
     resetMachine(m, profile);
     m.trace = traceLine;
     return m;

@@ -33,7 +33,7 @@ AdapterProfile baseProfile(const char* name, BaseAdapter base, uint32_t memoryKb
 // DOSBox's svga_s3: a Trio64 with 2 MB and its VBE 2.0 BIOS. The bank register is eight bits
 // wide, so 4F05h keeps only DL.
 AdapterProfile s3Trio() {
-    AdapterProfile profile = baseProfile("svga", BaseAdapter::vga, 2048);
+    AdapterProfile profile = baseProfile(defaultAdapterName, BaseAdapter::vga, 2048);
     profile.vesa = true;
     profile.totalMemory64k = 32;
     profile.oemString = "S3 Incorporated. Trio64";
@@ -42,24 +42,43 @@ AdapterProfile s3Trio() {
     return profile;
 }
 
+AdapterProfile vga() { return baseProfile("vga", BaseAdapter::vga, 256); }
+AdapterProfile ega() { return baseProfile("ega", BaseAdapter::ega, 256); }
+AdapterProfile ega128() { return baseProfile("ega128", BaseAdapter::ega, 128); }
+
+AdapterProfile egaMono() {
+    AdapterProfile profile = baseProfile("ega-mono", BaseAdapter::ega, 256);
+    profile.monochrome = true;
+    return profile;
+}
+
+AdapterProfile noAdapter() { return baseProfile("none", BaseAdapter::none, 256); }
+
+struct BuiltinAdapter {
+    const char* name;
+    AdapterProfile (*make)();
+};
+
+// The default first.
+const BuiltinAdapter builtinAdapters[] = {
+    {defaultAdapterName, s3Trio}, {"vga", vga},           {"ega", ega},
+    {"ega128", ega128},           {"ega-mono", egaMono}, {"none", noAdapter},
+};
+
 }  // namespace
 
 bool builtinProfile(const std::string& name, AdapterProfile& profile) {
-    if (name == "svga") {
-        profile = s3Trio();
-    } else if (name == "vga") {
-        profile = baseProfile("vga", BaseAdapter::vga, 256);
-    } else if (name == "ega") {
-        profile = baseProfile("ega", BaseAdapter::ega, 256);
-    } else if (name == "ega128") {
-        profile = baseProfile("ega128", BaseAdapter::ega, 128);
-    } else if (name == "ega-mono") {
-        profile = baseProfile("ega-mono", BaseAdapter::ega, 256);
-        profile.monochrome = true;
-    } else if (name == "none") {
-        profile = baseProfile("none", BaseAdapter::none, 256);
-    } else {
-        return false;
+    for (const BuiltinAdapter& adapter : builtinAdapters) {
+        if (name == adapter.name) {
+            profile = adapter.make();
+            return true;
+        }
     }
-    return true;
+    return false;
+}
+
+std::vector<std::string> builtinProfileNames() {
+    std::vector<std::string> names;
+    for (const BuiltinAdapter& adapter : builtinAdapters) names.push_back(adapter.name);
+    return names;
 }

@@ -64,8 +64,12 @@ struct AdapterProfile {
     const VesaModeInfo* findMode(uint16_t number) const;
 };
 
-// svga, vga, ega, ega128, ega-mono, none. False for any other name.
+// The built-in adapters by name; false for any other name.
 bool builtinProfile(const std::string& name, AdapterProfile& profile);
+// Their names, the default first: svga, vga, ega, ega128, ega-mono, none.
+std::vector<std::string> builtinProfileNames();
+// The adapter of a run that names none: DOSBox's svga_s3.
+constexpr char defaultAdapterName[] = "svga";
 void addS3TrioModes(AdapterProfile& profile);
 
 // The EGA information byte at 0040:0087: bits 6-5 memory (00 64 KB .. 11 256 KB), bit 1 mono.

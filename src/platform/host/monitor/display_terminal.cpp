@@ -24,7 +24,6 @@ constexpr uint64_t imageFrameUs = 66667;
 
 struct Terminal {
     TerminalAbilities abilities;
-    TerminalAnswers answers;
     ChafaTermInfo* sequences = nullptr;
     TerminalPainter painter;
     unsigned paintedTaking = 0;  // the taking of the terminal the painter last drew on
@@ -40,8 +39,8 @@ bool probeTerminal(const DisplayOptions&, std::string& why) {
 }
 
 void findAbilities(TerminalChoice choice) {
-    askTerminal(choice, terminal.answers);
-    terminal.abilities = terminalAbilities(choice, environ, terminal.answers);
+    askTerminal(choice);
+    terminal.abilities = terminalAbilities(choice, environ, terminalAnswers());
     if (terminal.sequences != nullptr) chafa().term_info_unref(terminal.sequences);
     terminal.sequences = terminalSequences(environ, terminal.abilities);
     kittyImagesInUse(terminal.abilities.pixels == TerminalPixels::kitty);
@@ -54,7 +53,7 @@ bool openTerminal(const DisplayOptions& options, std::string& why) {
     if (!takeTerminal(why)) return false;
     terminal.paintedTaking = terminalTakings();
     findAbilities(options.terminal);
-    terminal.painter.prepare(terminalSize(terminal.answers));
+    terminal.painter.prepare(terminalSize(terminalAnswers()));
     openOutputQueue();
     return true;
 }
@@ -76,7 +75,7 @@ void showTerminal(const Machine& m, const std::string&) {
         terminal.painter.forget();
     }
     std::string out;
-    terminal.painter.paint(m, terminalSize(terminal.answers), out);
+    terminal.painter.paint(m, terminalSize(terminalAnswers()), out);
     queueOutput(out);
 }
 
@@ -98,7 +97,7 @@ void collectTerminal(DisplayInput& input, int waitMs) {
     if (waitForInput(nothingYet ? waitMs : 0) && !readInput()) input.gone = true;
     if (terminalResized()) input.redraw = true;
     if (terminalInterrupted()) input.gone = true;
-    decodeKeys(input, terminal.answers);
+    decodeKeys(input);
 }
 
 bool keepTerminalErrorText(const char* text, size_t length) {

@@ -138,6 +138,9 @@ TerminalInput utf8Character(const uint8_t* bytes, size_t count, KeyStroke& key, 
         code = (code << 6) | (bytes[i] & 0x3F);
     }
     used = length;
+    // An overlong form (C0 80 for NUL, say) or a code past Unicode's last is no character.
+    const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF) return TerminalInput::ignored;
     uint8_t pc = 0;
     if (!pcCharacterOfUnicode(code, pc)) return TerminalInput::ignored;
     key = characterKey(pc);
@@ -154,6 +157,8 @@ TerminalInput decodeTerminalInput(const uint8_t* bytes, size_t count, bool endOf
     if (first == esc) return escapeSequence(bytes, count, endOfInput, key, used);
     if (first == del) return found(key, characterKey(PcCode::backspace), used, 1);
     if (first == '\n') return found(key, characterKey(PcCode::enter), used, 1);
+    // The PC gives no key with both codes 0: NUL is Ctrl+2, an extended key.
+    if (first == 0) return found(key, extendedKey(PcScan::ctrl2), used, 1);
     if (first < 0x80) return found(key, characterKey(first), used, 1);
     return utf8Character(bytes, count, key, used);
 }

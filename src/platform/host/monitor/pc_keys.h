@@ -18,6 +18,7 @@ constexpr uint8_t space = 32;
 
 // Scan codes of the extended keys, which come as code 0 followed by the scan code.
 namespace PcScan {
+constexpr uint8_t ctrl2 = 3;  // Ctrl+2 (Ctrl+@), which a terminal sends as NUL
 constexpr uint8_t f1 = 59;  // F1 to F10 are 59 to 68
 constexpr uint8_t home = 71;
 constexpr uint8_t up = 72;

@@ -27,6 +27,9 @@ constexpr char kittyAnswerId[] = "Gi=31;";
 constexpr char cellSizeQuery[] = "\x1b[16t";   // answered as ESC [ 6 ; height ; width t
 constexpr char attributesQuery[] = "\x1b[c";   // answered as ESC [ ? 62 ; 4 ; ... c
 constexpr int sixelAttribute = 4;
+// No screen is larger than 8K UHD, 7680 x 4320, either way up.
+constexpr int largestScreenSide = 7680;
+constexpr int largestScreenShortSide = 4320;
 constexpr int cellSizeReport = 6;
 
 const char* lookUp(char** environment, const char* name) {
@@ -79,32 +82,6 @@ TerminalAbilities fromEnvironment(char** environment) {
     }
     chafa().term_info_unref(info);
     return found;
-}
-
-// ESC [ parameters final, from `at`; false when incomplete.
-bool controlSequenceEnd(const std::vector<uint8_t>& input, size_t at, size_t& end) {
-    for (size_t i = at + 2; i < input.size(); ++i) {
-        if (input[i] >= 0x40 && input[i] <= 0x7E) {
-            end = i + 1;
-            return true;
-        }
-        if (input[i] < 0x20 || input[i] > 0x3F) {
-            end = i;  // broken off: not an answer, left as it is
-            return true;
-        }
-    }
-    return false;
-}
-
-// ESC _ ... ESC \, from `at`; false when incomplete.
-bool stringEnd(const std::vector<uint8_t>& input, size_t at, size_t& end) {
-    for (size_t i = at + 2; i + 1 < input.size(); ++i) {
-        if (input[i] == esc && input[i + 1] == '\\') {
-            end = i + 2;
-            return true;
-        }
-    }
-    return false;
 }
 
 std::vector<int> numbersOf(const std::string& text) {
@@ -165,6 +142,14 @@ bool terminalQueryWanted(TerminalChoice choice, char** environment) {
     return fromEnvironment(environment).pixels != TerminalPixels::kitty;
 }
 
+bool behindMultiplexer(char** environment) {
+    std::string term = lookUp(environment, "TERM");
+    for (const char* name : {"TMUX", "STY", "ZELLIJ"}) {
+        if (lookUp(environment, name)[0] != '\0') return true;
+    }
+    return term.compare(0, 6, "screen") == 0 || term.compare(0, 4, "tmux") == 0;
+}
+
 TerminalAbilities terminalAbilities(TerminalChoice choice, char** environment, const TerminalAnswers& answers) {
     TerminalAbilities found = fromEnvironment(environment);
     switch (choice) {
@@ -200,33 +185,25 @@ std::string terminalQuery(bool abilities, bool cellSize) {
     return query + attributesQuery;
 }
 
-void takeTerminalAnswers(std::vector<uint8_t>& input, TerminalAnswers& answers) {
-    size_t at = 0;
-    while (at + 1 < input.size()) {
-        if (input[at] != esc || (input[at + 1] != '[' && input[at + 1] != '_')) {
-            ++at;
-            continue;
+bool takeTerminalAnswer(const uint8_t* sequence, size_t length, TerminalAnswers& answers) {
+    if (length < 3 || sequence[0] != esc) return false;
+    std::string text(sequence, sequence + length);
+    if (sequence[1] == '_') {
+        // An application program command: only a terminal's answer comes as one.
+        if (text.compare(2, strlen(kittyAnswerId), kittyAnswerId) == 0) {
+            answers.kitty = text.compare(2 + strlen(kittyAnswerId), 2, "OK") == 0;
         }
-        size_t end = 0;
-        bool complete = input[at + 1] == '[' ? controlSequenceEnd(input, at, end) : stringEnd(input, at, end);
-        if (!complete) return;
-        std::string sequence(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(end));
-        bool answer = false;
-        if (input[at + 1] == '_') {
-            // An application program command: only a terminal's answer comes as one.
-            answer = true;
-            if (sequence.compare(2, strlen(kittyAnswerId), kittyAnswerId) == 0) {
-                answers.kitty = sequence.compare(2 + strlen(kittyAnswerId), 2, "OK") == 0;
-            }
-        } else if (end > at + 2 && sequence.back() >= 0x40) {
-            answer = controlAnswer(sequence, answers);
-        }
-        if (answer) {
-            input.erase(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(end));
-        } else {
-            at = end;
-        }
+        return true;
     }
+    return sequence[1] == '[' && sequence[length - 1] >= 0x40 && controlAnswer(text, answers);
+}
+
+bool plausibleCellSize(int cellWidth, int cellHeight, int columns, int rows) {
+    if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 0) return false;
+    int64_t width = static_cast<int64_t>(cellWidth) * columns;
+    int64_t height = static_cast<int64_t>(cellHeight) * rows;
+    return width <= largestScreenSide && height <= largestScreenSide &&
+           width * height <= static_cast<int64_t>(largestScreenSide) * largestScreenShortSide;
 }
 
 ChafaTermInfo* terminalSequences(char** environment, const TerminalAbilities& abilities) {

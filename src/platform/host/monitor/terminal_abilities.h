@@ -39,15 +39,22 @@ struct TerminalAnswers {
 // `environment` is a null-terminated array of NAME=value strings, as `environ`.
 // Whether the environment leaves open what the terminal can do, so that it is to be asked.
 bool terminalQueryWanted(TerminalChoice choice, char** environment);
+// Whether the program runs inside a terminal multiplexer (tmux, GNU screen, zellij), which
+// answers the device attributes itself but takes an application program command, the kitty
+// query, for a title of its own that stays after the run.
+bool behindMultiplexer(char** environment);
 TerminalAbilities terminalAbilities(TerminalChoice choice, char** environment, const TerminalAnswers& answers);
 
 // The query: the kitty graphics protocol's test image when `abilities`, the cell size in
 // pixels when `cellSize`, and the primary device attributes last, which every terminal from
 // the VT100 on answers, so that its answer ends the wait.
 std::string terminalQuery(bool abilities, bool cellSize);
-// Takes the answers to the query out of the terminal's input, leaving what else came (keys
-// typed meanwhile) where it was.
-void takeTerminalAnswers(std::vector<uint8_t>& input, TerminalAnswers& answers);
+// One complete control sequence or string from the terminal: true when it answers the query,
+// now taken into `answers`.
+bool takeTerminalAnswer(const uint8_t* sequence, size_t length, TerminalAnswers& answers);
+// Whether cells of this size in pixels, in a window of this many of them, can be a real
+// terminal's: the window fits on the largest screen made. A size told that cannot is ignored.
+bool plausibleCellSize(int cellWidth, int cellHeight, int columns, int rows);
 
 // The terminal's control sequences from libchafa's database, completed with those of the
 // abilities chosen (a terminal said to take sixels by GIFVIEW_TERMINAL is sent sixels). The

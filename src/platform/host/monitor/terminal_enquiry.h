@@ -16,6 +16,7 @@ struct TerminalSize {
 
 // The size now; the cell's pixels from the terminal's answers where the kernel knows none.
 TerminalSize terminalSize(const TerminalAnswers& answers);
-// Asks the terminal what the environment leaves open, and waits a little for its answer;
-// keys typed meanwhile stay in the input.
-void askTerminal(TerminalChoice choice, TerminalAnswers& answers);
+// Asks the terminal what the environment leaves open, and waits a little for its answer
+// (terminalAnswers()); keys typed meanwhile stay in the input. Inside a multiplexer the kitty
+// graphics query is left out.
+void askTerminal(TerminalChoice choice);

@@ -2,19 +2,25 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "pc_keys.h"
+#include "terminal_reader.h"
 
 namespace {
 
-constexpr int sequencePauseMs = 40;  // how long the rest of an escape sequence may take
+TerminalReader& reader() {
+    static TerminalReader r;
+    return r;
+}
 
 }  // namespace
 
-std::vector<uint8_t>& pendingInput() {
-    static std::vector<uint8_t> pending;
-    return pending;
+uint64_t monotonicMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 bool waitForInput(int waitMs) {
@@ -27,27 +33,27 @@ bool readInput() {
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got < 0) return errno == EINTR || errno == EAGAIN;
     if (got == 0) return false;
-    pendingInput().insert(pendingInput().end(), bytes, bytes + got);
+    reader().add(bytes, static_cast<size_t>(got), monotonicMs());
     return true;
 }
 
-void decodeKeys(DisplayInput& input, TerminalAnswers& answers) {
-    std::vector<uint8_t>& pending = pendingInput();
-    takeTerminalAnswers(pending, answers);
-    while (!pending.empty() && !input.gone) {
+void awaitTerminalAnswers() { reader().awaitAnswers(monotonicMs()); }
+
+const TerminalAnswers& terminalAnswers() { return reader().answers(); }
+
+void decodeKeys(DisplayInput& input) {
+    while (!input.gone) {
         KeyStroke key{};
-        size_t used = 0;
-        TerminalInput got = decodeTerminalInput(pending.data(), pending.size(), false, key, used);
-        if (got == TerminalInput::incomplete) {
-            if (waitForInput(sequencePauseMs) && readInput()) continue;
-            got = decodeTerminalInput(pending.data(), pending.size(), true, key, used);
+        while (!input.gone && reader().nextKey(key, monotonicMs())) {
+            if (key.code == terminalInterrupt && key.scanCode == 0) {
+                input.gone = true;
+            } else {
+                input.typeAhead(key);
+            }
         }
-        pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
-        if (got != TerminalInput::key) continue;
-        if (key.code == terminalInterrupt && key.scanCode == 0) {
-            input.gone = true;
-        } else {
-            input.typeAhead(key);
-        }
+        int waitMs = reader().msUntilDecided(monotonicMs());
+        if (input.gone || waitMs < 0) return;
+        // The rest of a sequence comes at once, or the pause decides what came.
+        if (waitForInput(waitMs) && !readInput()) input.gone = true;
     }
 }

@@ -7,13 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "pc_keys.h"
+#include "terminal_input.h"
+#include "terminal_reader.h"
 
 namespace {
 
-constexpr int sequencePauseMs = 40;  // how long the rest of an escape sequence may take
 const int fatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 
 termios saved;
@@ -59,7 +58,7 @@ void release() {
 }
 
 // Bytes from the terminal, waiting up to waitMs (-1: as long as it takes); false at its end.
-bool readMore(std::vector<uint8_t>& pending, int waitMs) {
+bool readMore(TerminalReader& reader, int waitMs) {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     int ready;
     do {
@@ -72,7 +71,7 @@ bool readMore(std::vector<uint8_t>& pending, int waitMs) {
         got = read(STDIN_FILENO, bytes, sizeof bytes);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) return false;
-    pending.insert(pending.end(), bytes, bytes + got);
+    reader.add(bytes, static_cast<size_t>(got), monotonicMs());
     return true;
 }
 
@@ -86,25 +85,14 @@ bool readTerminalKey(KeyStroke& key, bool& left) {
         release();
         return false;
     }
-    std::vector<uint8_t> pending;
+    TerminalReader reader;
     bool got = false;
-    while (!got) {
-        if (pending.empty() && !readMore(pending, -1)) break;
-        size_t used = 0;
-        TerminalInput input = decodeTerminalInput(pending.data(), pending.size(), false, key, used);
-        if (input == TerminalInput::incomplete) {
-            size_t before = pending.size();
-            if (!readMore(pending, sequencePauseMs)) break;
-            if (pending.size() > before) continue;
-            input = decodeTerminalInput(pending.data(), pending.size(), true, key, used);
-        }
-        pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
-        if (input != TerminalInput::key) continue;
-        if (key.code == terminalInterrupt && key.scanCode == 0) {
-            left = true;
-            key = characterKey(PcCode::escape);
-        }
-        got = true;
+    while (!(got = reader.nextKey(key, monotonicMs()))) {
+        if (!readMore(reader, reader.msUntilDecided(monotonicMs()))) break;
+    }
+    if (got && key.code == terminalInterrupt && key.scanCode == 0) {
+        left = true;
+        key = characterKey(PcCode::escape);
     }
     release();
     return got;

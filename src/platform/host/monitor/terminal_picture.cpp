@@ -6,6 +6,7 @@
 #include <map>
 
 #include "chafa_library.h"
+#include "kitty_image.h"
 
 namespace {
 
@@ -198,25 +199,24 @@ void pictureImage(const RgbImage& picture, TerminalPixels pixels, ChafaTermInfo*
     // The last row stays free: an image reaching it would scroll the screen.
     int usableRows = rows - 1;
     if (picture.width <= 0 || picture.height <= 0 || columns <= 0 || usableRows <= 0) return;
-    CanvasShape shape{};
-    int widthPixels = 0, heightPixels = 0;
-    if (pixels == TerminalPixels::sixel) {
-        // A sixel image may have any size in pixels: the 4:3 area exactly, from a cell's corner.
-        ScreenRect area = fitFourByThree(columns * cellWidth, usableRows * cellHeight);
-        widthPixels = area.width;
-        heightPixels = area.height;
-        image.place = {(area.x + cellWidth / 2) / cellWidth, (area.y + cellHeight / 2) / cellHeight,
-                       (area.width + cellWidth - 1) / cellWidth, (area.height + cellHeight - 1) / cellHeight};
-        shape = {CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_TRUECOLOR, 1, 1, widthPixels, heightPixels};
-    } else {
+    if (pixels == TerminalPixels::kitty) {
         // A kitty image is shown over whole cells, which the terminal scales it to.
         image.place = fitFourByThree(columns, usableRows, static_cast<double>(cellHeight) / cellWidth);
-        widthPixels = image.place.width * cellWidth;
-        heightPixels = image.place.height * cellHeight;
-        shape = {CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_TRUECOLOR, image.place.width, image.place.height,
-                 cellWidth, cellHeight};
+        int widthPixels = image.place.width * cellWidth;
+        int heightPixels = image.place.height * cellHeight;
+        if (widthPixels <= 0 || heightPixels <= 0) return;
+        kittyImage(enlarged(picture, widthPixels, heightPixels, enlargedPicture), widthPixels, heightPixels,
+                   image.place.width, image.place.height, image.bytes);
+        return;
     }
+    // A sixel image may have any size in pixels: the 4:3 area exactly, from a cell's corner.
+    ScreenRect area = fitFourByThree(columns * cellWidth, usableRows * cellHeight);
+    int widthPixels = area.width;
+    int heightPixels = area.height;
+    image.place = {(area.x + cellWidth / 2) / cellWidth, (area.y + cellHeight / 2) / cellHeight,
+                   (area.width + cellWidth - 1) / cellWidth, (area.height + cellHeight - 1) / cellHeight};
     if (widthPixels <= 0 || heightPixels <= 0) return;
+    CanvasShape shape{CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_TRUECOLOR, 1, 1, widthPixels, heightPixels};
     ChafaCanvas* canvas = canvasOf(imageCanvas, shape);
     draw(canvas, enlarged(picture, widthPixels, heightPixels, enlargedPicture));
     GString* printed = chafa().canvas_print(canvas, sequences);

@@ -9,7 +9,9 @@ constexpr const char* zlibSoname = "libz.so.1";
 bool resolve(void* library, ZlibLibrary& f, std::string& why) {
     return resolveSymbol(library, zlibSoname, "gzopen", f.open, why) &&
            resolveSymbol(library, zlibSoname, "gzread", f.read, why) &&
-           resolveSymbol(library, zlibSoname, "gzclose", f.close, why);
+           resolveSymbol(library, zlibSoname, "gzclose", f.close, why) &&
+           resolveSymbol(library, zlibSoname, "compressBound", f.bound, why) &&
+           resolveSymbol(library, zlibSoname, "compress2", f.compress, why);
 }
 
 }  // namespace

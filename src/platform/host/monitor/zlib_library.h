@@ -1,5 +1,5 @@
-// zlib's gzip file reading, loaded at the first font read: a run that shows no text screen
-// never links zlib.
+// zlib's gzip file reading and compression, loaded at the first font read or kitty image: a
+// run that needs neither never links zlib.
 #pragma once
 
 #include <zlib.h>
@@ -10,6 +10,8 @@ struct ZlibLibrary {
     decltype(&gzopen) open;
     decltype(&gzread) read;
     decltype(&gzclose) close;
+    decltype(&::compressBound) bound;
+    decltype(&::compress2) compress;
 };
 
 // zlib's functions, loaded once; null, with the reason in `why`, when the library or one of
