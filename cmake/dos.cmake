@@ -41,19 +41,22 @@ set(GIFVIEW_DOS_COMMON_FLAGS
   -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables
   -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
   -fno-tree-loop-distribute-patterns -DGIFVIEW_DOS)
-# Code is compiled for size, but for giflib's decoder, whose loop over the LZW codes is the
-# time a DOS user waits. DOSBox at fixed cycles, like a 386 near enough, takes time by the
+# Code is compiled for size, but for giflib's line decoder, whose loop over the LZW codes is
+# the time a DOS user waits. DOSBox at fixed cycles, like a 386 near enough, takes time by the
 # instructions run, so these flags are those that run the fewest (bench/dos/run.sh measures
 # them): -O2; inlining the input of codes and bytes and the walk down a code's prefixes into
 # the line loop, one function then, which saves the calls and keeps the decoder's state in
-# registers across a code (about 12% fewer instructions on a 256-colour photo); the table's
-# reset at each clear code unrolled four times (2-5%); no global common subexpressions, whose
-# copies cost more registers than they save (0.5%); no alignment padding, which on this
-# processor buys nothing and is run where it falls inside a path. Each costs bytes: the
-# decoder grows from 6 KB to about 8 KB.
+# registers across a code (about 12% fewer instructions on a 256-colour photo); loops
+# unrolled twice, above all the table's reset at each clear code (2-7%; four times is larger
+# and no faster); no global common subexpressions and no induction variable rewriting, whose
+# copies cost more registers than they save (0.5% and 1%); no alignment padding, which on
+# this processor buys nothing and is run where it falls inside a path. They are given to the
+# one function that loop is in (src/platform/dos/CMakeLists.txt): the rest of giflib,
+# compiled so, would grow by a kilobyte and gain nothing.
 set(GIFVIEW_DOS_SIZE_FLAGS -Os)
-set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=4
-  -fno-gcse -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
+set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
+set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
+  -fno-gcse -fno-ivopts -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
 set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
   -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
 set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)
