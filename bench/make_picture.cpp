@@ -9,6 +9,9 @@
 //   make_picture animation WIDTH HEIGHT FRAMES FILE  frames, each with its own colour table
 //   make_picture animation-global WIDTH HEIGHT FRAMES FILE   the same frames, with the global
 //                                                    table only, as the yardstick of the first
+//   make_picture animation-transparent WIDTH HEIGHT FRAMES FILE   the same frames, with the
+//                                                    global table, each after the first with
+//                                                    stretches of transparent pixels
 //
 // Pictures are written row by row, so even the largest needs no more than one row in memory.
 // The noise comes from a fixed seed: the same arguments always give the same file.
@@ -193,10 +196,23 @@ void putExtension(GifFileType* gif, int code, const std::vector<std::vector<uint
     check(gif, EGifPutExtensionTrailer(gif), "extension end");
 }
 
+constexpr int transparentIndex = 0;
+constexpr int stretchPixels = 64;
+
+// Every other stretch of 16 pixels of a row transparent, as an encoder leaves the pixels that
+// did not change since the frame before; the stretches move on by a pixel each row and frame.
+void makeTransparentStretches(std::vector<GifPixelType>& row, int y, int frame) {
+    for (size_t x = 0; x < row.size(); ++x) {
+        if ((x + static_cast<size_t>(y + frame)) / stretchPixels % 2 == 0) row[x] = transparentIndex;
+    }
+}
+
 // A looping animation as a browser would play it: the looping extension, then for every
 // frame a graphic control block (a 4/100 s delay) and a full-size frame with a local colour
 // table of its own (or none, with `localTables` false), the tone drifting from frame to frame.
-void writeAnimation(const char* path, int width, int height, int frames, bool localTables) {
+// With `transparent`, the frames after the first have transparent stretches.
+void writeAnimation(const char* path, int width, int height, int frames, bool localTables,
+                    bool transparent = false) {
     GifFileType* gif = create(path);
     ColorMapObject* global = rampTable(8, 0.0);
     check(gif, EGifPutScreenDesc(gif, width, height, 8, 0, global), "screen descriptor");
@@ -206,12 +222,15 @@ void writeAnimation(const char* path, int width, int height, int frames, bool lo
     Random random{0xD1B54A32D192ED03ull};
     std::vector<GifPixelType> row(width);
     for (int frame = 0; frame < frames; ++frame) {
-        putExtension(gif, GRAPHICS_EXT_FUNC_CODE, {{0x04, 4, 0, 0}});
+        bool stretches = transparent && frame > 0;
+        putExtension(gif, GRAPHICS_EXT_FUNC_CODE,
+                     {{static_cast<uint8_t>(stretches ? 0x05 : 0x04), 4, 0, transparentIndex}});
         ColorMapObject* local = localTables ? rampTable(8, frame / 50.0) : nullptr;
         check(gif, EGifPutImageDesc(gif, 0, 0, width, height, false, local), "image descriptor");
         Tone tone(width, height, frame / 40.0);
         for (int y = 0; y < height; ++y) {
             photoRow(tone, y, 256, 3, random, row);
+            if (stretches) makeTransparentStretches(row, y, frame);
             check(gif, EGifPutLine(gif, row.data(), width), "pixels");
         }
         GifFreeMapObject(local);
@@ -245,13 +264,16 @@ int main(int argc, char** argv) {
         writeLines(argv[4], number(argv[2]), number(argv[3]));
     } else if ((kind == "animation" || kind == "animation-global") && argc == 6) {
         writeAnimation(argv[5], number(argv[2]), number(argv[3]), number(argv[4]), kind == "animation");
+    } else if (kind == "animation-transparent" && argc == 6) {
+        writeAnimation(argv[5], number(argv[2]), number(argv[3]), number(argv[4]), false, true);
     } else {
         fprintf(stderr,
                 "usage: make_picture photo WIDTH HEIGHT BITS FILE\n"
                 "       make_picture smooth-photo WIDTH HEIGHT BITS FILE\n"
                 "       make_picture lines WIDTH HEIGHT FILE\n"
                 "       make_picture animation WIDTH HEIGHT FRAMES FILE\n"
-                "       make_picture animation-global WIDTH HEIGHT FRAMES FILE\n");
+                "       make_picture animation-global WIDTH HEIGHT FRAMES FILE\n"
+                "       make_picture animation-transparent WIDTH HEIGHT FRAMES FILE\n");
         return 2;
     }
     return 0;

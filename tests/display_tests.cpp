@@ -16,6 +16,9 @@
 #include "display/video_memory.h"
 #include "platform/host/adapter_model.h"
 #include "program_globals.h"
+#include "gif_builder.h"
+#include "temp_folder.h"
+#include "viewer/gif_viewer.h"
 
 namespace {
 
@@ -793,6 +796,159 @@ TEST_F(Display, PlanarRunsOfEveryAlignmentAndLengthAcrossABankEnd) {
             ASSERT_EQ(planarPixel(80, 12, x), expected) << label << " column " << x;
         }
         for (int x = 0; x < 640; ++x) ASSERT_EQ(planarPixel(80, 11, x), 5) << label << " column " << x;
+    }
+}
+
+// ---- Transparency and disposal through the viewer -----------------------------------------
+
+// The pixel of the picture at a row and column, in whichever kind of mode is in force.
+int screenPixel(int row, int column) {
+    const ActiveScreen& s = activeScreen;
+    int y = row + s.offsetY, x = column + s.offsetX;
+    if (s.planar != 0) return planarPixel(static_cast<uint32_t>(s.bytesPerPlanarLine), y, x);
+    return AdapterModel::peekLinear(static_cast<uint32_t>(y) * s.activeMode.bytesPerLine + static_cast<uint32_t>(x));
+}
+
+gifbuild::Image filled(uint16_t left, uint16_t top, uint16_t width, uint16_t height, uint8_t index) {
+    gifbuild::Image image;
+    image.left = left;
+    image.top = top;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, index);
+    return image;
+}
+
+struct ModeCase {
+    const char* name;
+    const char* adapter;  // null: the profile with 1 KB banks
+    int16_t height, width;
+    int bits;
+    uint16_t mode;
+};
+
+const char* const smallBanks = "modes 130\nmode 130\nattributes 1B\nresolution 1280 1024\nwindow-size 1\ngranularity 1\n";
+
+class Composing : public Display {
+protected:
+    void showOn(const ModeCase& m, const gifbuild::GifBuilder& gif) {
+        SetUp();
+        if (m.adapter != nullptr) machine(m.adapter);
+        else profile(std::string(profileHead) + smallBanks);
+        ASSERT_EQ(discoverVesaModes(), 1) << m.name;
+        std::string path = folder.path("picture.gif");
+        gif.save(path);
+        GifViewer viewer(path.c_str());
+        ASSERT_EQ(viewer.completed, 1) << m.name;
+        ASSERT_EQ(activeScreen.modeNumber, m.mode) << m.name;
+    }
+    TempFolder folder;
+};
+
+// Each stretch of transparent pixels (index 3) leaves the first image (index 1) in view and
+// everything round it gets the second image's index 2.
+TEST_F(Composing, TransparentStretchesLeaveTheEarlierImageInEveryKindOfMode) {
+    struct Case {
+        ModeCase mode;
+        int row, column, length;
+    } cases[] = {
+        {{"mode 13h", "vga", 200, 320, 8, 0x13}, 5, 100, 10},
+        {{"mode 13h, at the right edge", "vga", 200, 320, 8, 0x13}, 6, 310, 10},
+        {{"banked, across the bank end", "svga", 480, 640, 8, 0x101}, 102, 250, 12},
+        {{"banked, from the bank end on", "svga", 480, 640, 8, 0x101}, 102, 256, 3},
+        {{"banked, up to the bank end", "svga", 480, 640, 8, 0x101}, 102, 250, 6},
+        {{"banked, at the right edge", "svga", 480, 640, 8, 0x101}, 300, 630, 10},
+        {{"banks of 1 KB, a line of banks", nullptr, 1024, 1280, 8, 0x130}, 3, 100, 1000},
+        {{"mode 12h, inside a byte", "vga", 480, 640, 4, 0x12}, 7, 13, 3},
+        {{"mode 12h, over bytes", "vga", 480, 640, 4, 0x12}, 7, 5, 20},
+        {{"mode 12h, at the right edge", "vga", 480, 640, 4, 0x12}, 9, 636, 4},
+        {{"mode 10h on an EGA", "ega", 350, 640, 4, 0x10}, 20, 100, 9},
+    };
+    for (const Case& c : cases) {
+        const ModeCase& m = c.mode;
+        int length = c.length > m.width - c.column ? m.width - c.column : c.length;
+        gifbuild::Image second = filled(0, 0, static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), 2);
+        for (int x = 0; x < length; ++x) second.pixels[static_cast<size_t>(c.row) * m.width + c.column + x] = 3;
+        gifbuild::GifBuilder gif;
+        gif.header().screen(static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), gifbuild::spreadTable(m.bits));
+        gif.image(filled(0, 0, static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), 1));
+        gif.graphicControl(0, 3).image(second).trailer();
+        ASSERT_NO_FATAL_FAILURE(showOn(m, gif));
+        for (int y = c.row - 1; y <= c.row + 1; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                int expected = y == c.row && x >= c.column && x < c.column + length ? 1 : 2;
+                ASSERT_EQ(screenPixel(y, x), expected) << m.name << ": row " << y << " column " << x;
+            }
+        }
+    }
+}
+
+// Runs with transparent pixels (index 0) in stretches of 1 to 40, written in pieces as the
+// viewer's chunks come, over a screen cleared to 9: each pixel is the run's or, where
+// transparent, still 9. (The planar modes write stretch by stretch through the viewer.)
+TEST_F(Composing, OpaqueWriterPassesTransparentPixelsOverInThePackedModes) {
+    struct Case {
+        ModeCase mode;
+        int row, column, length, piece;
+    } cases[] = {
+        {{"mode 13h, to the right edge and past it", "vga", 200, 320, 8, 0x13}, 7, 100, 260, 100},
+        {{"banked, over the bank end", "svga", 480, 640, 8, 0x101}, 102, 3, 637, 1024},
+        {{"banked, over the bank end, in pieces", "svga", 480, 640, 8, 0x101}, 102, 0, 640, 37},
+        {{"banks of 1 KB", nullptr, 1024, 1280, 8, 0x130}, 5, 0, 1280, 1024},
+    };
+    for (const Case& c : cases) {
+        const ModeCase& m = c.mode;
+        gifbuild::GifBuilder gif;
+        gif.header().screen(static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), gifbuild::spreadTable(m.bits), 0, 9);
+        gif.image(filled(0, 0, 1, 1, 9)).trailer();
+        ASSERT_NO_FATAL_FAILURE(showOn(m, gif));
+        std::vector<uint8_t> run(static_cast<size_t>(c.length));
+        uint32_t state = 7;
+        for (size_t i = 0; i < run.size();) {
+            state = state * 1103515245u + 12345u;
+            size_t stretch = 1 + (state >> 16) % 40;
+            bool transparent = (state >> 8) & 1;
+            for (size_t k = 0; k < stretch && i < run.size(); ++k, ++i)
+                run[i] = transparent ? 0 : static_cast<uint8_t>(1 + (i * 5 + k) % ((1 << m.bits) - 1));
+        }
+        startRow256(static_cast<int16_t>(c.row), static_cast<int16_t>(c.column));
+        for (int done = 0; done < c.length; done += c.piece)
+            putOpaquePixels256(run.data() + done, static_cast<int16_t>(std::min(c.piece, c.length - done)), 0);
+        EXPECT_EQ(rowCursor.column, activeScreen.offsetX + c.column + c.length) << m.name;
+        for (int y = c.row - 1; y <= c.row + 1; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                int at = x - c.column;
+                int expected = y == c.row && at >= 0 && at < c.length && run[static_cast<size_t>(at)] != 0
+                                   ? run[static_cast<size_t>(at)] : 9;
+                ASSERT_EQ(screenPixel(y, x), expected) << m.name << ": row " << y << " column " << x;
+            }
+        }
+    }
+}
+
+// The second image reaches past the screen's right edge and below the picture; its
+// rectangle goes back to the background (index 4) as far as the screen shows it.
+TEST_F(Composing, DisposalToTheBackgroundCutToTheScreen) {
+    const ModeCase modes[] = {
+        {"banked", "svga", 480, 640, 8, 0x101},
+        {"mode 13h", "vga", 200, 320, 8, 0x13},
+        {"mode 12h", "vga", 480, 640, 4, 0x12},
+    };
+    for (const ModeCase& m : modes) {
+        int top = m.height - 120, left = m.width - 100;
+        gifbuild::GifBuilder gif;
+        gif.header().screen(static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), gifbuild::spreadTable(m.bits), 0, 4);
+        gif.image(filled(0, 0, static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height), 1));
+        gif.graphicControl(0, -1, 2).image(filled(static_cast<uint16_t>(left), static_cast<uint16_t>(top), 500, 200, 2));
+        gif.image(filled(0, 0, 1, 1, 3)).trailer();
+        ASSERT_NO_FATAL_FAILURE(showOn(m, gif));
+        EXPECT_EQ(screenPixel(0, 0), 3) << m.name;
+        for (int y = top - 1; y < m.height; ++y) {
+            for (int x = left - 1; x < m.width; ++x) {
+                int expected = y >= top && x >= left ? 4 : 1;
+                ASSERT_EQ(screenPixel(y, x), expected) << m.name << ": row " << y << " column " << x;
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Stands in for the display: every call is written down, pixels land on a sparse canvas.
 #include "fake_display.h"
 
+#include "display/flags.h"
 #include "display/palette.h"
 #include "display/planar.h"
 #include "display/screen.h"
@@ -27,6 +28,12 @@ void put(const uint8_t* pixels, int16_t count) {
     current.events.push_back("put " + std::to_string(count));
 }
 
+void putOpaque(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    for (int i = 0; i < count; ++i, ++cursorColumn)
+        if (pixels[i] != transparent) current.canvas[{cursorRow, cursorColumn}] = pixels[i];
+    current.events.push_back("opaque " + std::to_string(count) + " " + std::to_string(transparent));
+}
+
 }  // namespace
 
 Record& record() { return current; }
@@ -50,6 +57,9 @@ using fakedisplay::current;
 
 void setUpScreen(int16_t pictureHeight, int16_t pictureWidth, int16_t colourCount) {
     activeScreen.planar = static_cast<uint16_t>(current.planar);
+    activeScreen.pictureHeight = activeScreen.screenHeight = pictureHeight;
+    activeScreen.pictureWidth = pictureWidth;
+    activeScreen.screenWidth = static_cast<int16_t>(current.screenWidth != 0 ? current.screenWidth : pictureWidth);
     current.events.push_back("setup " + std::to_string(pictureHeight) + " " +
                              std::to_string(pictureWidth) + " " + std::to_string(colourCount));
 }
@@ -74,8 +84,9 @@ void paletteEntryColour(int16_t index, uint8_t* colour) {
 }
 
 bool shownAlike(const uint8_t* a, const uint8_t* b) {
+    int shift = egaFlag ? 6 : 2;  // the EGA keeps two bits of each component, the DAC six
     for (int k = 0; k < 3; ++k)
-        if ((a[k] >> 2) != (b[k] >> 2)) return false;
+        if ((a[k] >> shift) != (b[k] >> shift)) return false;
     return true;
 }
 
@@ -92,3 +103,6 @@ void startRowPlanar(int16_t row, int16_t column) {
     fakedisplay::start(row, column);
 }
 void putPixelsPlanar(const uint8_t* pixels, int16_t count) { fakedisplay::put(pixels, count); }
+void putOpaquePixels256(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    fakedisplay::putOpaque(pixels, count, transparent);
+}

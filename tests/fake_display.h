@@ -15,6 +15,7 @@ struct Record {
     std::map<std::pair<int, int>, uint8_t> canvas;  // (row, column) -> index
     int planar = 0;
     bool zeroBlack = false;  // what entryZeroShownBlack answers
+    int screenWidth = 0;     // of the screen set up; 0: as wide as the picture
     std::vector<uint8_t> dac = std::vector<uint8_t>(256 * 3);  // 6-bit entries, as the palette module keeps them
 };
 

@@ -13,6 +13,7 @@
 #include "hostile_files.h"
 #include "temp_folder.h"
 #include "display/flags.h"
+#include "viewer/colour_map.h"
 #include "viewer/colour_reduction.h"
 #include "viewer/gif_viewer.h"
 
@@ -139,7 +140,8 @@ TEST_F(Viewer, ExtensionsOfEveryKindChangeNothing) {
     fakedisplay::reset();
     GifBuilder busy;
     busy.header().screen(5, 5, gifbuild::spreadTable(3));
-    busy.comment("a comment").graphicControl(100, 2);
+    // A Graphic Control Extension with a delay and no transparent colour or disposal.
+    busy.comment("a comment").graphicControl(100);
     busy.extension(0xFF, {{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}, {1, 0, 0}});
     busy.extension(0x01, {std::vector<uint8_t>(12, 0), {'t', 'e', 'x', 't'}});
     busy.extension(0x99, {});  // an unknown label with no sub-blocks
@@ -352,8 +354,8 @@ struct EntryModel {
 };
 
 TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenForThem) {
-    std::vector<Colour> threeColours(32, Colour{10, 20, 30});
-    for (size_t i = 0; i < threeColours.size(); i += 3) threeColours[i] = Colour{200, 40, 90};
+    std::vector<Colour> threeColours(32, Colour{0, 85, 85});
+    for (size_t i = 0; i < threeColours.size(); i += 3) threeColours[i] = Colour{85, 0, 170};
     threeColours[31] = Colour{255, 255, 255};
     struct Case {
         const char* name;
@@ -365,7 +367,7 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
         {"a photo's 256 colours", scatteredTable(256, 20), 0, false, 16},
         {"entry 0 shown black: 15 chosen", scatteredTable(256, 21), 0, true, 16},
         {"an EGA: among its 64 colours", scatteredTable(256, 22), 1, false, 16},
-        {"a table of few distinct colours keeps them", threeColours, 0, false, 3},
+        {"a table of 3 EGA colours gets those 3", threeColours, 1, false, 3},
         {"a table that fits is left alone", scatteredTable(16, 23), 0, false, 0},
         {"and on an EGA too", scatteredTable(8, 24), 1, false, 0},
     };
@@ -401,12 +403,11 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
             continue;
         }
         ASSERT_EQ(loaded.size(), c.chosen) << c.name;
-        EXPECT_EQ(distinctColours(loaded), c.chosen) << c.name;
+        // Entry 0 made black may repeat a black chosen for the others.
+        EXPECT_GE(distinctColours(loaded), c.chosen - (c.zeroBlack ? 1 : 0)) << c.name;
         if (c.zeroBlack) EXPECT_TRUE(sameColour(loaded[0], Colour{0, 0, 0})) << c.name;
-        if (c.ega) {
-            for (const Colour& k : loaded)
-                for (uint8_t v : {k.red, k.green, k.blue}) EXPECT_EQ(v % 85, 0) << c.name << ": " << int(v);
-        }
+        for (const Colour& k : loaded)
+            for (uint8_t v : {k.red, k.green, k.blue}) EXPECT_EQ(v % 85, 0) << c.name << ": " << int(v);
         // The maps see the colours as the DAC holds them.
         for (Colour& k : loaded) k = {EntryModel::widened(k.red), EntryModel::widened(k.green), EntryModel::widened(k.blue)};
         EXPECT_EQ(fakedisplay::eventsStartingWith("clear"),
@@ -427,33 +428,76 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
     }
 }
 
-TEST_F(Viewer, ReducedColoursStandForTheGroupsOfColoursInTheTable) {
-    // 16 groups of 16 colours, each within 3 levels of its centre: one colour for each group.
-    std::vector<Colour> centres = scatteredTable(16, 40), table;
-    for (int i = 0; i < 256; ++i) {
-        const Colour& k = centres[i % 16];
-        int d = i / 16 % 7 - 3;
-        auto near = [d](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + d, 0, 255)); };
-        table.push_back({near(k.red), near(k.green), near(k.blue)});
+// The search down the tree of boxes against a look at every entry: palettes of every size,
+// some with repeated colours and grey runs (many equal components), entries added after the
+// tree, and guesses good and bad.
+TEST(ColourMap, NearestListedIsTheNearestOfAllEntriesTiesToTheLowest) {
+    static const std::vector<Colour>* palette = nullptr;
+    auto colourOf = [](uint8_t entry, uint8_t* colour) {
+        const Colour& k = (*palette)[entry];
+        colour[0] = k.red, colour[1] = k.green, colour[2] = k.blue;
+    };
+    for (size_t size : {1u, 2u, 7u, 16u, 17u, 100u, 255u, 256u}) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            std::vector<Colour> colours = scatteredTable(256, seed * 31 + static_cast<uint32_t>(size));
+            if (seed == 2) {
+                for (size_t i = 0; i < colours.size(); ++i) colours[i] = colours[i % 5];  // repeats
+            }
+            if (seed == 3) {
+                for (size_t i = 0; i < colours.size(); ++i) {
+                    uint8_t v = static_cast<uint8_t>(i * 7);
+                    colours[i] = {v, v, static_cast<uint8_t>(i % 2 ? v : 255 - v)};
+                }
+            }
+            palette = &colours;
+            uint8_t entries[entrySetBytes] = {};
+            size_t listed = seed == 4 ? size / 2 : size;  // the rest added after the tree
+            for (size_t j = 0; j < listed; ++j) addToEntrySet(entries, static_cast<int16_t>(j * 256 / size));
+            ColourList list;
+            listColours(list, entries, colourOf);
+            std::vector<size_t> numbers;
+            for (size_t j = 0; j < listed; ++j) numbers.push_back(j * 256 / size);
+            for (size_t j = listed; j < size; ++j) {
+                uint8_t number = static_cast<uint8_t>(j * 256 / size);
+                uint8_t colour[3];
+                colourOf(number, colour);
+                addListedColour(list, number, colour);
+                numbers.push_back(number);
+            }
+            std::vector<Colour> queries = scatteredTable(300, seed + 1000);
+            queries.insert(queries.end(), colours.begin(), colours.begin() + 20);
+            int16_t guess = 0;
+            for (size_t q = 0; q < queries.size(); ++q) {
+                const Colour& c = queries[q];
+                long bestDistance = -1;
+                size_t best = 0;
+                for (size_t n : numbers) {
+                    const Colour& p = colours[n];
+                    long d = (c.red - p.red) * (c.red - p.red) + (c.green - p.green) * (c.green - p.green) +
+                             (c.blue - p.blue) * (c.blue - p.blue);
+                    if (bestDistance < 0 || d < bestDistance || (d == bestDistance && n < best)) bestDistance = d, best = n;
+                }
+                uint8_t colour[3] = {c.red, c.green, c.blue};
+                uint32_t distance = 0;
+                if (q % 3 == 0) guess = static_cast<int16_t>(q % 300);  // any place at all
+                uint8_t found = nearestListed(list, colour, &distance, &guess);
+                ASSERT_EQ(found, best) << size << " entries, seed " << seed << ", query " << q;
+                ASSERT_EQ(distance, static_cast<uint32_t>(bestDistance));
+            }
+        }
     }
+}
+
+TEST_F(Viewer, ReducedColoursAreTheEgaColoursMostOfTheTableIsNear) {
     std::vector<uint8_t> chosen(16 * 3);
-    ASSERT_EQ(reduceColours(&table[0].red, 256, 16, false, chosen.data()), 16);
-    std::vector<Colour> loaded = coloursOf(chosen);
-    for (const Colour& centre : centres) {
-        uint8_t n = nearestShown(centre, loaded, 16, false);
-        EXPECT_LE(std::abs(loaded[n].red - centre.red) + std::abs(loaded[n].green - centre.green) +
-                      std::abs(loaded[n].blue - centre.blue),
-                  9);
-    }
-    EXPECT_EQ(distinctColours(loaded), 16u);
-    // Groups round the EGA's own colours come out as those colours.
+    // 16 groups of entries round EGA colours, and a few entries near others: the groups win.
     std::vector<Colour> egaTable;
     for (int i = 0; i < 256; ++i) {
-        int cell = (i % 16) * 4 + 1;
+        int cell = i < 240 ? (i % 16) * 4 + 1 : (i % 16) * 4 + 2;
         auto level = [&](int shift) { return static_cast<uint8_t>(std::clamp(((cell >> shift) & 3) * 85 + i / 16 % 5 - 2, 0, 255)); };
         egaTable.push_back({level(4), level(2), level(0)});
     }
-    ASSERT_EQ(reduceColours(&egaTable[0].red, 256, 16, true, chosen.data()), 16);
+    ASSERT_EQ(reduceColours(&egaTable[0].red, 256, 16, chosen.data()), 16);
     std::vector<Colour> ega = coloursOf(chosen);
     for (int g = 0; g < 16; ++g) {
         int cell = g * 4 + 1;
@@ -462,6 +506,16 @@ TEST_F(Viewer, ReducedColoursStandForTheGroupsOfColoursInTheTable) {
         EXPECT_TRUE(std::any_of(ega.begin(), ega.end(), [&](const Colour& k) { return sameColour(k, want); }))
             << "EGA colour " << cell;
     }
+    // 20 entries on 20 EGA colours, one each: the first 16 the table holds, in its order.
+    std::vector<Colour> once;
+    for (int i = 0; i < 20; ++i) {
+        int cell = (i * 7 + 3) % 64;
+        once.push_back({static_cast<uint8_t>((cell >> 4 & 3) * 85), static_cast<uint8_t>((cell >> 2 & 3) * 85),
+                        static_cast<uint8_t>((cell & 3) * 85)});
+    }
+    ASSERT_EQ(reduceColours(&once[0].red, 20, 16, chosen.data()), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(sameColour(coloursOf(chosen)[i], once[i])) << i;
+    EXPECT_EQ(reduceColours(&once[0].red, 5, 16, chosen.data()), 5) << "fewer EGA colours than wanted: all of them";
 }
 
 TEST_F(Viewer, LaterTablesColoursGoIntoEntriesNoPixelUsesUntilNoneAreLeft) {
@@ -714,3 +768,182 @@ TEST_F(Viewer, HostileFilesEndCleanlyWithTheOutcomeAUserExpects) {
 }
 
 }  // namespace
+
+// ---- Transparency and disposal ------------------------------------------------------------
+
+// An image from rows of hex digits, one a pixel.
+Image fromRows(uint16_t left, uint16_t top, const std::vector<std::string>& rows) {
+    Image image = solid(left, top, static_cast<uint16_t>(rows[0].size()), static_cast<uint16_t>(rows.size()));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            image.pixels[y * rows[0].size() + x] = static_cast<uint8_t>(std::stoi(rows[y].substr(x, 1), nullptr, 16));
+    return image;
+}
+
+// The canvas as rows of hex digits; '.' where nothing was written since the screen was cleared.
+std::vector<std::string> canvasRows(int height, int width) {
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (const auto& [at, index] : fakedisplay::record().canvas)
+        if (at.first < height && at.second < width) rows[at.first][at.second] = "0123456789abcdef"[index & 15];
+    return rows;
+}
+
+struct Frame {
+    Image image;
+    int transparent = -1;  // -1 and disposal 0: no Graphic Control Extension
+    int disposal = 0;
+};
+
+GifBuilder animation(const std::vector<Frame>& frames, bool trailer = true) {
+    GifBuilder gif;
+    gif.header().screen(4, 2, gifbuild::spreadTable(3), 0, 5);
+    for (const Frame& f : frames) {
+        if (f.transparent >= 0 || f.disposal != 0) gif.graphicControl(0, f.transparent, f.disposal);
+        gif.image(f.image);
+    }
+    if (trailer) gif.trailer();
+    return gif;
+}
+
+TEST_F(Viewer, TransparencyAndDisposalComposeTheLastFrame) {
+    const Image full1 = fromRows(0, 0, {"1111", "1111"});
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        std::vector<std::string> screen;  // 5 is the background colour
+    } cases[] = {
+        {"a first image's transparent pixels leave the cleared screen", {{fromRows(0, 0, {"1313", "3322"}), 3}},
+         {"1.1.", "..22"}},
+        {"transparent pixels show the earlier image", {{full1}, {fromRows(0, 0, {"0200", "2002"}), 0}}, {"1211", "2112"}},
+        {"an index is transparent only for the image after its extension",
+         {{full1}, {fromRows(0, 0, {"0200", "2002"}), 0}, {fromRows(0, 1, {"00"})}}, {"1211", "0012"}},
+        {"a transparent index the image never uses", {{full1}, {fromRows(1, 0, {"22"}), 7}}, {"1221", "1111"}},
+        {"disposal 0 leaves the image", {{full1}, {fromRows(1, 0, {"22"}), -1, 0}, {fromRows(3, 1, {"3"})}},
+         {"1221", "1113"}},
+        {"disposal 1 leaves the image", {{full1}, {fromRows(1, 0, {"22"}), -1, 1}, {fromRows(3, 1, {"3"})}},
+         {"1221", "1113"}},
+        {"disposals 4 to 7 leave the image", {{full1}, {fromRows(1, 0, {"22"}), -1, 6}, {fromRows(3, 1, {"3"})}},
+         {"1221", "1113"}},
+        {"disposal 2 clears the rectangle to the background",
+         {{full1}, {fromRows(1, 0, {"2", "2"}), -1, 2}, {fromRows(3, 1, {"3"})}}, {"1511", "1513"}},
+        {"disposal 2 clears transparent pixels of the rectangle too",
+         {{full1}, {fromRows(1, 0, {"20"}), 0, 2}, {fromRows(3, 1, {"3"})}}, {"1551", "1113"}},
+        {"disposal 3 puts the earlier screen back",
+         {{full1}, {fromRows(1, 0, {"22", "22"}), -1, 3}, {fromRows(3, 1, {"3"})}}, {"1111", "1113"}},
+        {"disposal 3 after disposal 2 puts back the cleared rectangle",
+         {{full1, -1, 2}, {fromRows(1, 0, {"22"}), -1, 3}, {fromRows(3, 1, {"3"})}}, {"5555", "5553"}},
+        {"disposal 3 twice, then an image",
+         {{full1}, {fromRows(0, 0, {"22"}), -1, 3}, {fromRows(2, 0, {"44"}), -1, 3}, {fromRows(3, 1, {"3"})}},
+         {"1111", "1113"}},
+        {"the last image is never disposed: 2", {{full1}, {fromRows(1, 0, {"22"}), -1, 2}}, {"1221", "1111"}},
+        {"the last image is never disposed: 3", {{full1}, {fromRows(1, 0, {"20"}), 0, 3}}, {"1211", "1111"}},
+        {"a first and last image of disposal 3", {{fromRows(0, 0, {"1313", "3322"}), 3, 3}}, {"1.1.", "..22"}},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset();
+        GifViewer viewer = view(animation(c.frames));
+        EXPECT_EQ(viewer.completed, 1) << c.name;
+        EXPECT_EQ(canvasRows(2, 4), c.screen) << c.name;
+    }
+}
+
+TEST_F(Viewer, TransparentImagesGoToTheWritersThatPassTheTransparentIndexOver) {
+    Image image = fromRows(1, 0, {"11133231", "33333333", "22222222"});
+    GifBuilder gif;
+    gif.header().screen(9, 3, gifbuild::spreadTable(2)).graphicControl(0, 3).image(image).trailer();
+    GifViewer viewer = view(gif);
+    Events drawn(fakedisplay::record().events.begin() + 3, fakedisplay::record().events.end());
+    EXPECT_EQ(drawn, (Events{"start 0 1", "opaque 8 3", "start 1 1", "opaque 8 3", "start 2 1", "opaque 8 3"}));
+    EXPECT_EQ(canvasRows(3, 9), (std::vector<std::string>{".111..2.1", ".........", ".22222222"}));
+}
+
+TEST_F(Viewer, LongRowsOfTransparentImagesGoOnChunkByChunk) {
+    Image image = solid(0, 0, 2100, 1, 1);
+    for (int x : {1023, 1024, 2099}) image.pixels[static_cast<size_t>(x)] = 0;
+    GifBuilder gif;
+    gif.header().screen(2100, 1, gifbuild::spreadTable(1)).graphicControl(0, 0).image(image).trailer();
+    GifViewer viewer = view(gif);
+    Events drawn(fakedisplay::record().events.begin() + 3, fakedisplay::record().events.end());
+    EXPECT_EQ(drawn, (Events{"start 0 0", "opaque 1024 0", "opaque 1024 0", "opaque 52 0"}));
+    EXPECT_EQ(fakedisplay::record().canvas.count({0, 1024}), 0u);
+    EXPECT_EQ(fakedisplay::record().canvas.at({0, 2098}), 1);
+}
+
+TEST_F(Viewer, TransparentIndexIsThatOfTheImagesOwnTableBeforeTheMap) {
+    // Local index 2 is transparent; it maps onto global entry 0, which must not be written.
+    std::vector<Colour> global{{0, 0, 0}, {255, 255, 255}};
+    Image first = fromRows(0, 0, {"1111"});
+    Image later = fromRows(0, 0, {"0210"});
+    later.localTable = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
+    GifBuilder gif;
+    gif.header().screen(4, 1, global).image(first).graphicControl(0, 2).image(later).trailer();
+    GifViewer viewer = view(gif);
+    EXPECT_EQ(canvasRows(1, 4), (std::vector<std::string>{"1101"}));
+}
+
+TEST_F(Viewer, DisposalClearsOnlyWhatTheScreenAndThePictureHold) {
+    // A 4x2 picture on a 3-column screen; the second image reaches a row and a column past both.
+    fakedisplay::reset();
+    fakedisplay::record().screenWidth = 3;
+    GifBuilder gif = animation({{fromRows(0, 0, {"1111", "1111"})}, {fromRows(1, 1, {"222", "222"}), -1, 2},
+                                {fromRows(0, 0, {"3"})}});
+    GifViewer viewer = view(gif);
+    Events fill;
+    const Events& events = fakedisplay::record().events;
+    auto second = std::find(events.begin(), events.end(), "start 2 1");
+    ASSERT_NE(second, events.end());
+    auto third = std::find(second, events.end(), "start 0 0");
+    EXPECT_EQ(Events(second + 1, third), (Events{"start 1 1", "put 2"}));
+    EXPECT_EQ(canvasRows(2, 3), (std::vector<std::string>{"311", "155"}));
+}
+
+TEST_F(Viewer, PlanarScreensGetTheStretchesAndTheFillToo) {
+    fakedisplay::reset(4);
+    GifViewer viewer = view(animation({{fromRows(0, 0, {"1111", "1111"})}, {fromRows(1, 0, {"2"}), -1, 2},
+                                       {fromRows(0, 0, {"3003"}), 0}}));
+    EXPECT_EQ(canvasRows(2, 4), (std::vector<std::string>{"3513", "1111"}));
+    EXPECT_EQ(fakedisplay::eventsStartingWith("planar").size(), fakedisplay::eventsStartingWith("start").size());
+}
+
+TEST_F(Viewer, RestoreToPreviousImageThatEndsTheFileIsDrawnHoweverTheFileEnds) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tail;  // after the disposal-3 image
+        int completed;
+    } cases[] = {
+        {"the end record", {0x3B}, 1},
+        {"extensions, then the end record", {0x21, 0xFE, 1, 'x', 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x3B}, 1},
+        {"a bad record", {'x'}, 0},
+        {"the end of the file", {}, 0},
+        {"an image descriptor cut short", {0x2C, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        fakedisplay::reset();
+        GifBuilder gif = animation({{fromRows(0, 0, {"1111", "1111"})}, {fromRows(1, 0, {"20", "02"}), 0, 3}}, false);
+        GifViewer viewer = view(gif.raw(c.tail));
+        EXPECT_EQ(viewer.completed, c.completed) << c.name;
+        EXPECT_EQ(canvasRows(2, 4), (std::vector<std::string>{"1211", "1121"})) << c.name;
+    }
+}
+
+TEST_F(Viewer, RestoreToPreviousImageCutShortShowsTheRowsDecoded) {
+    GifBuilder gif;
+    gif.header().screen(200, 50, gifbuild::spreadTable(8)).graphicControl(0, -1, 3).image(rowNumbered(200, 50));
+    std::vector<uint8_t> bytes = gif.bytes();
+    bytes.resize(bytes.size() / 2);
+    GifViewer viewer = view(GifBuilder().raw(bytes));
+    EXPECT_EQ(viewer.completed, 0);
+    auto& canvas = fakedisplay::record().canvas;
+    EXPECT_EQ(canvas.at({10, 199}), 10);
+    EXPECT_EQ(canvas.count({49, 0}), 0u);
+}
+
+TEST_F(Viewer, RestoreToPreviousImagesThatAnImageFollowsAreNeverDrawn) {
+    std::vector<Frame> frames{{fromRows(0, 0, {"1111", "1111"})}};
+    for (int i = 0; i < 50; ++i) frames.push_back({fromRows(0, 0, {"2222"}), -1, 3});
+    frames.push_back({fromRows(0, 1, {"3"})});
+    GifViewer viewer = view(animation(frames));
+    EXPECT_EQ(viewer.completed, 1);
+    EXPECT_EQ(fakedisplay::eventsStartingWith("put").size(), 3u);
+    EXPECT_EQ(canvasRows(2, 4), (std::vector<std::string>{"1111", "3111"}));
+}

@@ -234,6 +234,20 @@ TEST_F(Program, WildcardsAreNamesAsTheShellLeftThem) {
     EXPECT_EQ(r.errors, "Cannot open file ?.gif\nCannot open file *.gif\n");
 }
 
+// With no desktop and no terminal, and no display asked for, the run says that it shows
+// nothing; asked for, it runs quietly.
+TEST_F(Program, NoDesktopAndNoTerminalIsSaid) {
+    const std::string notice = "gifview: no desktop and no terminal to show the pictures on "
+                               "(GIFVIEW_DISPLAY=none runs without them)\n";
+    std::map<std::string, std::string> alone{{"GIFVIEW_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    ProgramRun r = run({"a.gif", "missing.gif"}, alone);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, notice + "Cannot open file missing.gif\n");
+    alone["GIFVIEW_SNAPSHOTS"] = folder.root().string();
+    EXPECT_EQ(run({"a.gif"}, alone).errors, "");
+    EXPECT_EQ(run({"a.gif"}).errors, "");
+}
+
 // The Linux program takes as many names as the system passes: counts that a 16-bit number
 // would turn negative or wrap to a few are all shown, the last name too.
 TEST_F(Program, AnyNumberOfNamesIsShown) {

@@ -56,22 +56,23 @@ std::string capture(const std::string& command) {
 
 struct Frame {
     int width, height, left, top;
-    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> rgba;
 };
 
-// ImageMagick's own decoding of every frame, with its position on the logical screen.
+// ImageMagick's own decoding of every frame, with its position on the logical screen; its
+// transparent pixels have alpha 0.
 std::vector<Frame> decodeWithImageMagick(const std::string& path) {
     std::vector<Frame> frames;
     std::string geometry = capture("identify -format '%w %h %X %Y\\n' '" + path + "' 2>/dev/null");
-    std::string raw = capture("convert '" + path + "' +repage -depth 8 rgb:- 2>/dev/null");
+    std::string raw = capture("convert '" + path + "' +repage -depth 8 rgba:- 2>/dev/null");
     size_t at = 0;
     for (size_t start = 0; start < geometry.size();) {
         size_t end = geometry.find('\n', start);
         Frame f{};
         std::sscanf(geometry.substr(start, end - start).c_str(), "%d %d %d %d", &f.width, &f.height, &f.left, &f.top);
-        size_t bytes = static_cast<size_t>(f.width) * f.height * 3;
+        size_t bytes = static_cast<size_t>(f.width) * f.height * 4;
         if (at + bytes > raw.size()) break;
-        f.rgb.assign(raw.begin() + at, raw.begin() + at + bytes);
+        f.rgba.assign(raw.begin() + at, raw.begin() + at + bytes);
         at += bytes;
         frames.push_back(f);
         start = end + 1;
@@ -200,7 +201,8 @@ void expectSameScreen(const Rgb& shot, const std::vector<uint8_t>& expected, int
 }
 
 // Runs the program on the file and compares its first snapshot with ImageMagick's frames,
-// drawn one over another on the background, as the adapter shows them.
+// drawn one over another on the background, as the adapter shows them: a transparent pixel
+// leaves what is under it.
 void expectSnapshotMatches(const std::string& file, const Expectation& c) {
     std::vector<uint8_t> header = fileBytes(file);
     ASSERT_GE(header.size(), 16u);
@@ -234,7 +236,9 @@ void expectSnapshotMatches(const std::string& file, const Expectation& c) {
                 int px = f.left + x, py = f.top + y;
                 int sx = px + offsetX, sy = py + offsetY;
                 if (px >= pictureWidth || py >= pictureHeight || sx >= c.screenWidth || sy >= c.screenHeight) continue;
-                shown(&f.rgb[(static_cast<size_t>(y) * f.width + x) * 3], &expected[(static_cast<size_t>(sy) * c.screenWidth + sx) * 3]);
+                const uint8_t* rgba = &f.rgba[(static_cast<size_t>(y) * f.width + x) * 4];
+                if (rgba[3] == 0) continue;
+                shown(rgba, &expected[(static_cast<size_t>(sy) * c.screenWidth + sx) * 3]);
             }
         }
     }

@@ -191,8 +191,8 @@ GifBuilder& GifBuilder::comment(const std::string& text) {
     return extension(0xFE, {std::vector<uint8_t>(text.begin(), text.end())});
 }
 
-GifBuilder& GifBuilder::graphicControl(uint16_t delay, int transparent) {
-    uint8_t flags = transparent >= 0 ? 1 : 0;
+GifBuilder& GifBuilder::graphicControl(uint16_t delay, int transparent, int disposal) {
+    uint8_t flags = static_cast<uint8_t>((transparent >= 0 ? 1 : 0) | (disposal & 7) << 2);
     return extension(0xF9, {{flags, static_cast<uint8_t>(delay), static_cast<uint8_t>(delay >> 8),
                              static_cast<uint8_t>(transparent >= 0 ? transparent : 0)}});
 }

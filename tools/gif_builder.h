@@ -52,7 +52,8 @@ public:
                        int sizeBits = 0, uint8_t background = 0);
     GifBuilder& extension(uint8_t label, const std::vector<std::vector<uint8_t>>& blocks);
     GifBuilder& comment(const std::string& text);
-    GifBuilder& graphicControl(uint16_t delay, int transparent = -1);
+    // A Graphic Control Extension: delay, transparent index (-1: none), disposal method 0 to 7.
+    GifBuilder& graphicControl(uint16_t delay, int transparent = -1, int disposal = 0);
     GifBuilder& image(const Image& image);
     GifBuilder& trailer();
     GifBuilder& raw(const std::vector<uint8_t>& bytes);

@@ -9,6 +9,8 @@
     const MAX_HEIGHT = 600;
     const END_FLAG = "END.FLG";
     const END_POLL_MS = 300;
+    // The WebAssembly DOSBox now and then starts without ever giving a frame.
+    const FIRST_FRAME_LIMIT_MS = 15000;
     const page = window.gifview = { state: "idle", frames: 0, startedAt: 0, firstFrameAt: 0, picture: "" };
 
     const screen = document.getElementById("screen");
@@ -151,6 +153,14 @@
         page.state = "running";
         say(`GIFVIEW.COM shows ${name}: any key goes on, Esc ends.`);
         screen.focus();
+        setTimeout(() => {
+            if (mine === run && page.frames === 0) {
+                stop();
+                page.state = "failed";
+                say("DOSBox did not start: its WebAssembly build now and then fails so. Run it again.");
+                again.hidden = false;
+            }
+        }, FIRST_FRAME_LIMIT_MS);
         waitForEnd(mine);
     }
 
@@ -167,6 +177,7 @@
     function fail(e) {
         page.state = "failed";
         say(String(e.message || e));
+        again.hidden = !last;
     }
 
     async function startFile(file) {

@@ -41,8 +41,10 @@ PHOTOS = [
 ]
 # The Linux benchmark's animations, in 40 frames rather than 200 (a 386 takes some 13 seconds
 # to decode them): every frame with a colour table of its own, drawn through a nearest-colour
-# map, and the same frames with the global table only. Name, width, height, kind.
-ANIMATIONS = [("ANIML", 320, 200, "animation"), ("ANIMG", 320, 200, "animation-global")]
+# map, and the same frames with the global table only; and those frames with the global
+# table, each after the first with stretches of transparent pixels. Name, width, height, kind.
+ANIMATIONS = [("ANIML", 320, 200, "animation"), ("ANIMG", 320, 200, "animation-global"),
+              ("ANIMT", 320, 200, "animation-transparent")]
 ANIMATION_FRAMES = 40
 # Picture, viewer options. Without -v a 16-colour picture is shown in a VESA 256-colour mode;
 # with -v in mode 12h, through the planar writer.
@@ -56,6 +58,7 @@ SHOWINGS = [
     ("P16C", "-v"),
     ("ANIML", ""),
     ("ANIMG", ""),
+    ("ANIMT", ""),
 ]
 # The goals. A 256-colour picture takes at most VESA_GOAL times its decoding alone (a
 # 16-colour one shown in a 256-colour mode has no goal: its decoding is cheap, and the
@@ -63,8 +66,9 @@ SHOWINGS = [
 # times its own when there is no reference); and decoding a 256-colour picture of at least
 # 640x480 is at least DECODE_GAIN times as fast as the reference's.
 VESA_GOAL = 1.05
-# ... but for the animation whose every frame is drawn through a colour map of its own.
-OWN_GOALS = {"ANIML": 1.10}
+# ... but for the animation whose every frame is drawn through a colour map of its own, and the
+# one whose frames are written in stretches between transparent pixels.
+OWN_GOALS = {"ANIML": 1.10, "ANIMT": 1.10}
 PLANAR_GOAL = 1.35
 PLANAR_GOAL_ALONE = 1.50
 DECODE_GAIN = 1.10

@@ -14,10 +14,11 @@
 # DOSBox session. The pictures, the DOSBox configuration and the time stamps stay in
 # BUILD_FOLDER/bench-dos. --compare times another build of the viewer in the same run. Exit
 # status 1 when a goal is missed: a 256-colour picture takes more than 1.05 times its decoding
-# alone (the animation whose frames bring tables of their own 1.10 times); GIFVIEW.COM is
-# larger than 24,576 bytes; with a reference, decoding a 256-colour picture of 640x480 or
-# more is less than 1.10 times as fast as the reference's, or a 16-colour photo in mode 12h
-# takes more than 1.35 times the reference's decoding of it (without one, 1.50 times its own).
+# alone (1.10 times for the animations whose frames bring tables of their own or transparent
+# stretches); GIFVIEW.COM is larger than 24,576 bytes; with a reference, decoding a
+# 256-colour picture of 640x480 or more is less than 1.10 times as fast as the reference's, or
+# a 16-colour photo in mode 12h takes more than 1.35 times the reference's decoding of it
+# (without one, 1.50 times its own).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=build

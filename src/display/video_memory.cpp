@@ -16,6 +16,17 @@ constexpr uint16_t mode13 = 0x13;
 
 uint16_t smallerUnsigned(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
+// How many of `count` pixels from a picture column on the cursor's row reach the screen:
+// none below its height, none beyond the picture's or the screen's width.
+int16_t visibleCount(int16_t pictureColumn, int16_t count) {
+    if (rowCursor.row >= static_cast<uint16_t>(activeScreen.screenHeight)) return 0;
+    int16_t limit = activeScreen.pictureWidth < activeScreen.screenWidth
+                        ? activeScreen.pictureWidth
+                        : activeScreen.screenWidth;
+    int16_t visible = static_cast<int16_t>(limit - pictureColumn);
+    return count < visible ? count : visible;
+}
+
 void fillBanked(uint8_t value) {
     int32_t total = static_cast<int32_t>(activeScreen.screenHeight) * activeScreen.activeMode.bytesPerLine;
     for (int32_t position = 0; position < total;) {
@@ -73,18 +84,48 @@ void putPixels256(const uint8_t* pixels, int16_t count) {
     int16_t pictureColumn = static_cast<int16_t>(start - activeScreen.offsetX);
     int16_t pictureRow = static_cast<int16_t>(rowCursor.row - activeScreen.offsetY);
     rowCursor.column = static_cast<uint16_t>(start + count);
-    if (rowCursor.row >= static_cast<uint16_t>(activeScreen.screenHeight)) return;
-    int16_t limit = activeScreen.pictureWidth < activeScreen.screenWidth
-                        ? activeScreen.pictureWidth
-                        : activeScreen.screenWidth;
-    int16_t visible = static_cast<int16_t>(limit - pictureColumn);
-    if (count < visible) visible = count;
+    int16_t visible = visibleCount(pictureColumn, count);
     if (visible <= 0) return;
     for (int16_t done = 0; done < visible;) {
         startRow256(pictureRow, static_cast<int16_t>(pictureColumn + done));
         uint16_t part = smallerUnsigned(static_cast<uint16_t>(visible - done), rowCursor.bytesLeft);
         farCopy(rowCursor.pointer, pixels + done, part);
         done = static_cast<int16_t>(done + part);
+    }
+    rowCursor.column = static_cast<uint16_t>(start + count);
+}
+
+// The cursor's pointer follows the run from stretch to stretch within a bank; where a skip or
+// a stretch reaches the bank's end, the address is made again from the column.
+void putOpaquePixels256(const uint8_t* pixels, int16_t count, uint8_t transparent) {
+    uint16_t start = rowCursor.column;
+    int16_t pictureColumn = static_cast<int16_t>(start - activeScreen.offsetX);
+    int16_t pictureRow = static_cast<int16_t>(rowCursor.row - activeScreen.offsetY);
+    int16_t visible = visibleCount(pictureColumn, count);
+    uint16_t at = 0;     // the column of the run that the pointer stands at
+    uint16_t left = 0;   // bytes of the bank from the pointer on; 0: no pointer yet
+    FarPointer pointer = rowCursor.pointer;
+    for (uint16_t done = 0, total = static_cast<uint16_t>(visible > 0 ? visible : 0); done < total;) {
+        done = static_cast<uint16_t>(done + bytesOfValue(pixels + done, total - done, transparent));
+        uint16_t length = bytesBeforeValue(pixels + done, total - done, transparent);
+        while (length > 0) {
+            uint16_t skip = static_cast<uint16_t>(done - at);
+            if (skip < left) {
+                pointer.offset = static_cast<uint16_t>(pointer.offset + skip);
+                left = static_cast<uint16_t>(left - skip);
+            } else {
+                startRow256(pictureRow, static_cast<int16_t>(pictureColumn + done));
+                pointer = rowCursor.pointer;
+                left = rowCursor.bytesLeft;
+            }
+            uint16_t part = smallerUnsigned(length, left);
+            farCopy(pointer, pixels + done, part);
+            pointer.offset = static_cast<uint16_t>(pointer.offset + part);
+            left = static_cast<uint16_t>(left - part);
+            done = static_cast<uint16_t>(done + part);
+            length = static_cast<uint16_t>(length - part);
+            at = done;
+        }
     }
     rowCursor.column = static_cast<uint16_t>(start + count);
 }

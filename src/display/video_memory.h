@@ -30,5 +30,8 @@ void startRow256(int16_t row, int16_t column);
 // Copies count pixels from the cursor on and moves it past them: none beyond the picture's
 // or the screen's width, nor below the screen's height; a run over a bank end is split.
 void putPixels256(const uint8_t* pixels, int16_t count);
+// As putPixels256, but pixels of the transparent index are passed over, leaving the screen
+// under them as it was; the stretches between them are copied where they lie.
+void putOpaquePixels256(const uint8_t* pixels, int16_t count, uint8_t transparent);
 // Fills the whole screen of the active mode with one colour.
 void clearScreen(int16_t colour);

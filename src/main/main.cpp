@@ -64,10 +64,13 @@ bool isInvalid(const GifViewer* viewer) {
     return viewer->completed == 0 && viewer->pictureHeight == 0;
 }
 
+// A file that fails for want of memory before anything is drawn is no invalid file: the
+// user is told so, and the run goes on as after an invalid file.
 void showFile(const char* name) {
+    platformHeapRanShort();
     GifViewer* viewer = new (noThrow) GifViewer(name);
     if (isInvalid(viewer)) {
-        reportFile("Invalid file ", name);
+        reportFile(platformHeapRanShort() ? "Not enough memory for " : "Invalid file ", name);
     } else {
         quitRequested = waitKey() == quitKey ? 1 : 0;
     }

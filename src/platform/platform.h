@@ -34,6 +34,12 @@ inline void farUseSegment(uint16_t segment);
 inline uint8_t farReadAt(uint16_t offset);
 // A write of one byte at this offset of the segment in force.
 inline void farWriteAt(uint16_t offset, uint8_t value);
+// The writers of images with a transparent colour look at every pixel for it; in the program's
+// own memory, one string instruction on DOS. How many of the `count` bytes from `bytes` on
+// come before the first that equals `value` (all of them when none does):
+inline uint16_t bytesBeforeValue(const uint8_t* bytes, uint16_t count, uint8_t value);
+// and how many come before the first that differs from it.
+inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value);
 
 // --- Window function --------------------------------------------------------------------
 // A 16-bit far call to a VESA window function with AX=4F05h, BH=0, BL=window, DX=position.
@@ -101,6 +107,11 @@ void* memset(void* destination, int value, size_t count);
 size_t strlen(const char* text);
 }
 #endif
+
+// 1 when a request to the heap has been refused since the last call, else 0; each call
+// starts anew. The DOS program's heap is what its one segment leaves; elsewhere a request
+// is not refused for want of memory, and this gives 0.
+int16_t platformHeapRanShort();
 
 // Allocation that gives null rather than failing the program, for `new (noThrow) T`.
 struct NoThrow {};

@@ -26,6 +26,24 @@ bool openByteSource(ByteSource& source, const char* name) {
     return source.handle >= 0;
 }
 
+bool reopenByteSource(ByteSource& source, const char* name, uint32_t position) {
+    platformCloseFile(source.handle);
+    uint8_t screenFlags = source.screenFlags;
+    if (!openByteSource(source, name)) return false;
+    source.screenFlags = screenFlags;
+    for (;;) {
+        int32_t got = platformReadFile(source.handle, source.buffer, sizeof source.buffer);
+        if (got <= 0) return false;
+        if (position - source.position < static_cast<uint32_t>(got)) {
+            source.buffered = static_cast<uint16_t>(got);
+            source.next = static_cast<uint16_t>(position - source.position);
+            source.position = position;
+            return true;
+        }
+        source.position += static_cast<uint32_t>(got);
+    }
+}
+
 void expectImageFlags(ByteSource& source) { source.imageFlagsPosition = source.position + imageFlagsDistance; }
 
 int readBytes(GifFileType* gif, GifByteType* bytes, int count) {

@@ -19,6 +19,9 @@ struct ByteSource {
 
 // Opens the file with nothing read yet; false when it cannot be opened.
 bool openByteSource(ByteSource& source, const char* name);
+// Opens the file again and reads on to `position`, the next byte giflib takes; false when it
+// cannot be opened or ends before that byte.
+bool reopenByteSource(ByteSource& source, const char* name, uint32_t position);
 // giflib has just taken an image descriptor's ',': its flags byte is caught as it passes.
 void expectImageFlags(ByteSource& source);
 // giflib's input function, for DGifOpen with the source as its user data.

@@ -6,20 +6,6 @@
 
 constexpr int16_t colourMapEntries = 256;
 
-// One entry on the screen: its colour (8-bit red, green, blue as the map sees it) and number.
-struct ListedColour {
-    uint8_t green, red, blue, number;
-};
-
-// The entries a map may choose, kept in order of green.
-struct ColourList {
-    ListedColour colours[colourMapEntries];
-    int16_t count;
-};
-
-// The colour of one listed entry, written to `colour` as red, green, blue.
-typedef void (*EntryColour)(uint8_t entry, uint8_t* colour);
-
 // One bit for each of the 256 entries, entry n in bit n % 8 of byte n / 8.
 constexpr int16_t entrySetBytes = colourMapEntries / 8;
 inline bool inEntrySet(const uint8_t* set, int16_t entry) { return (set[entry >> 3] >> (entry & 7)) & 1; }
@@ -27,9 +13,35 @@ inline void addToEntrySet(uint8_t* set, int16_t entry) {
     set[entry >> 3] = static_cast<uint8_t>(set[entry >> 3] | (1 << (entry & 7)));
 }
 
-// Lists the entries of `entries`, their colours from `colourOf`.
+// One entry on the screen: its colour (8-bit red, green, blue as the map sees it) and number.
+struct ListedColour {
+    uint8_t colour[3];
+    uint8_t number;
+};
+
+// The smallest and largest of each component over a run of listed entries.
+struct ColourBox {
+    uint8_t low[3], high[3];
+};
+
+// A tree of boxes over the listed entries: the root holds them all, each box is cut in two
+// halves along its widest component, down to runs of at most 8. Node n's halves are nodes
+// 2n + 1 and 2n + 2. Entries added after the tree was made follow it and are looked at one
+// by one.
+constexpr int16_t colourTreeNodes = 31;
+struct ColourList {
+    ListedColour colours[colourMapEntries];
+    ColourBox boxes[colourTreeNodes];
+    int16_t inTree;
+    int16_t count;
+};
+
+// The colour of one listed entry, written to `colour` as red, green, blue.
+typedef void (*EntryColour)(uint8_t entry, uint8_t* colour);
+
+// Lists the entries of `entries`, their colours from `colourOf`, and makes the tree.
 void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf);
-// Adds one entry to the list.
+// Adds one entry to the list, after the tree.
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour);
 // The listed entry nearest to `colour` (red, green, blue): the smallest sum of squared
 // differences, ties to the lowest number; its distance in `distance`. The list must not be

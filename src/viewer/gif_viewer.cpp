@@ -22,8 +22,32 @@ constexpr int32_t farthestCoordinate = 32767;
 const int16_t interlaceStart[4] = {0, 4, 2, 1};
 const int16_t interlaceStep[4] = {8, 8, 4, 2};
 
+// The Graphic Control Extension's block: its length (4), the packed fields (disposal method
+// in bits 2-4, the transparent-colour flag in bit 0), the delay, the transparent index.
+constexpr int16_t graphicControlLength = 4;
+constexpr int16_t graphicControlFlags = 1;
+constexpr int16_t graphicControlTransparent = 4;
+constexpr uint8_t transparentColourFlag = 0x01;
+constexpr uint8_t disposalShift = 2;
+constexpr uint8_t disposalMask = 0x07;
+constexpr int16_t fillPixels = 256;
+
 typedef void (*RowStarter)(int16_t row, int16_t column);
 typedef void (*PixelWriter)(const uint8_t* pixels, int16_t count);
+typedef void (*OpaquePixelWriter)(const uint8_t* pixels, int16_t count, uint8_t transparent);
+
+// The planar modes have no writer of their own for runs with transparent pixels: a pixel there
+// costs far more than a new start of row, so the stretches start their rows one by one.
+struct RowWriters {
+    RowStarter startRow;
+    PixelWriter putPixels;
+    OpaquePixelWriter putOpaquePixels;  // null: the stretches are written one by one
+};
+
+RowWriters writersOfScreen() {
+    if (activeScreen.planar != 0) return {startRowPlanar, putPixelsPlanar, nullptr};
+    return {startRow256, putPixels256, putOpaquePixels256};
+}
 
 
 int16_t bitsOf(uint8_t flags) { return static_cast<int16_t>((flags & sizeFieldMask) + 1); }
@@ -45,12 +69,31 @@ const uint8_t* coloursOf(const ColorMapObject* table) {
     return reinterpret_cast<const uint8_t*>(table->Colors);
 }
 
+// A run of an image with a transparent index, stretch by stretch, each written from its own
+// start of row. With a map, which may give another pixel the transparent index's value, each
+// stretch is mapped just before it is written.
+void putStretches(const RowWriters& writers, int16_t row, int32_t column, uint8_t* pixels,
+                  uint16_t count, uint8_t transparent, const uint8_t* map) {
+    for (uint16_t i = 0; i < count;) {
+        i = static_cast<uint16_t>(i + bytesOfValue(pixels + i, count - i, transparent));
+        uint16_t length = bytesBeforeValue(pixels + i, count - i, transparent);
+        if (length == 0 || column + i > farthestCoordinate) return;
+        if (map != nullptr) mapPixels(map, pixels + i, static_cast<int16_t>(length));
+        writers.startRow(row, static_cast<int16_t>(column + i));
+        writers.putPixels(pixels + i, static_cast<int16_t>(length));
+        i = static_cast<uint16_t>(i + length);
+    }
+}
+
 }  // namespace
 
 GifViewer::GifViewer(const char* name)
     : completed(0), pictureHeight(0), pictureWidth(0), imageLeft(0), imageTop(0),
       imageRight(0), imageBottom(0), interlaced(0), colourCount(0), opened(0), gif(nullptr),
-      fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr) {
+      fileName(copyName(name)), paletteColours(nullptr), paletteCount(0), setUpTable(nullptr),
+      nextTransparent(noTransparentIndex), nextDisposal(DISPOSAL_UNSPECIFIED),
+      imageTransparent(noTransparentIndex), imageDrawn(true), pendingDisposal(DISPOSAL_UNSPECIFIED),
+      undrawnImageAt(0), undrawnTransparent(noTransparentIndex) {
     ByteSource source;
     if (!openByteSource(source, name)) return;
     int error = 0;
@@ -61,7 +104,8 @@ GifViewer::GifViewer(const char* name)
     }
     opened = 1;
     pictureHeight = pictureWidth = 0;
-    completed = readRecords(source);
+    completed = readRecords(source, name);
+    releaseScreenPalette();
     GifFreeMapObject(setUpTable);
     DGifCloseFile(gif, &error);
     gif = nullptr;
@@ -70,32 +114,53 @@ GifViewer::GifViewer(const char* name)
 
 GifViewer::~GifViewer() { free(fileName); }
 
-// 1 when the end record was reached, 0 when a record failed.
-int16_t GifViewer::readRecords(ByteSource& source) {
+// 1 when the end record was reached, 0 when a record failed. However the file ends, the image
+// it ends with is on the screen.
+int16_t GifViewer::readRecords(ByteSource& source, const char* name) {
     for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return 0;
-        switch (type) {
-            case IMAGE_DESC_RECORD_TYPE:
-                expectImageFlags(source);
-                if (!showImage(source)) return 0;
-                break;
-            case EXTENSION_RECORD_TYPE:
-                if (!skipExtension()) return 0;
-                break;
-            case TERMINATE_RECORD_TYPE:
-                return 1;
-            default:
-                return 0;
+        int16_t ok = DGifGetRecordType(gif, &type) != GIF_ERROR;
+        if (ok) {
+            switch (type) {
+                case IMAGE_DESC_RECORD_TYPE:
+                    expectImageFlags(source);
+                    ok = showImage(source);
+                    break;
+                case EXTENSION_RECORD_TYPE:
+                    ok = readExtension();
+                    break;
+                case TERMINATE_RECORD_TYPE:
+                    return drawUndrawnImage(source, name);
+                default:
+                    ok = 0;
+                    break;
+            }
+        }
+        if (!ok) {
+            drawUndrawnImage(source, name);
+            return 0;
         }
     }
 }
 
 int16_t GifViewer::showImage(ByteSource& source) {
+    uint32_t descriptorAt = source.position;
     if (DGifGetImageDesc(gif) == GIF_ERROR) return 0;
     // giflib keeps a record of every image it reads; only the current one is ever needed.
     GifFreeSavedImages(gif);
     gif->ImageCount = 0;
+    undrawnImageAt = 0;
+    disposeLastImage();
+    imageTransparent = nextTransparent;
+    pendingDisposal = nextDisposal;
+    nextTransparent = noTransparentIndex;
+    nextDisposal = DISPOSAL_UNSPECIFIED;
+    imageDrawn = pendingDisposal != DISPOSE_PREVIOUS;
+    if (!imageDrawn) {
+        undrawnImageAt = descriptorAt;
+        undrawnTransparent = imageTransparent;
+        pendingDisposal = DISPOSAL_UNSPECIFIED;
+    }
     const GifImageDesc& image = gif->Image;
     imageTop = coordinate(image.Top);
     imageLeft = coordinate(image.Left);
@@ -144,24 +209,70 @@ void GifViewer::keepPaletteColours(int16_t screenBits) {
     }
 }
 
+// The restore-to-previous image that ended the file, decoded but not drawn, is read again and
+// drawn: nothing follows it that would have put back what it covers. 1 when that worked or
+// none was waiting.
+int16_t GifViewer::drawUndrawnImage(ByteSource& source, const char* name) {
+    uint32_t descriptorAt = undrawnImageAt;
+    if (descriptorAt == 0) return 1;
+    undrawnImageAt = 0;
+    if (!reopenByteSource(source, name, descriptorAt)) return 0;
+    expectImageFlags(source);
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return 0;
+    GifFreeSavedImages(gif);
+    gif->ImageCount = 0;
+    imageTransparent = undrawnTransparent;
+    imageDrawn = true;
+    return drawRows();
+}
+
+// Disposal 2 gives the last image's rectangle back to the background colour, as the screen
+// was cleared; disposal 3 has nothing to put back, as its image was never drawn; the others
+// leave the image where it is.
+void GifViewer::disposeLastImage() {
+    if (pendingDisposal == DISPOSE_BACKGROUND)
+        fillImageRectangle(backgroundEntry());
+    pendingDisposal = DISPOSAL_UNSPECIFIED;
+}
+
+// The current image's rectangle, cut to the picture's rows and to the columns the screen
+// shows, through the row writers.
+void GifViewer::fillImageRectangle(uint8_t colour) {
+    const ActiveScreen& s = activeScreen;
+    int16_t bottom = imageBottom < pictureHeight ? imageBottom : pictureHeight;
+    int16_t shownColumns = static_cast<int16_t>(s.screenWidth - s.offsetX);
+    int16_t right = imageRight < shownColumns ? imageRight : shownColumns;
+    RowWriters writers = writersOfScreen();
+    uint8_t run[fillPixels];
+    memset(run, colour, sizeof run);
+    for (int16_t y = imageTop; y < bottom && imageLeft < right; ++y) {
+        writers.startRow(y, imageLeft);
+        for (int16_t left = static_cast<int16_t>(right - imageLeft); left > 0; left = static_cast<int16_t>(left - fillPixels))
+            writers.putPixels(run, left < fillPixels ? left : fillPixels);
+    }
+}
+
 // An image is drawn through a map onto the palette in force when it has a table of its own,
 // or when the palette stands for the first table with fewer colours. False when its pixels go
 // to the screen as they are.
 bool GifViewer::makeMapForImage(uint8_t* map) {
     const ColorMapObject* local = gif->Image.ColorMap;
-    if (local == nullptr) return mapImageColours(map, nullptr, 0, noTransparentIndex);
-    return mapImageColours(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), noTransparentIndex);
+    if (local == nullptr) return mapImageColours(map, nullptr, 0, imageTransparent);
+    return mapImageColours(map, coloursOf(local), static_cast<int16_t>(local->ColorCount), imageTransparent);
 }
 
 // Rows and columns are followed in 32 bits; only those the display's 16-bit coordinates can
 // hold reach the row writers, so a row or run past 32767 is decoded and dropped rather than
 // wrapped round onto the screen.
+// An image with a transparent index goes to the writers that pass its pixels over, the others
+// run by run; an image that is not drawn now is decoded all the same, to read on past it.
 int16_t GifViewer::drawRows() {
-    RowStarter startRow = activeScreen.planar != 0 ? startRowPlanar : startRow256;
-    PixelWriter putPixels = activeScreen.planar != 0 ? putPixelsPlanar : putPixels256;
+    RowWriters writers = writersOfScreen();
     uint8_t rowBuffer[chunkPixels];
     uint8_t map[colourMapEntries];
     bool mapped = makeMapForImage(map);
+    bool transparent = imageTransparent != noTransparentIndex;
+    uint8_t transparentIndex = static_cast<uint8_t>(imageTransparent);
     const GifImageDesc& image = gif->Image;
     uint16_t rows = static_cast<uint16_t>(image.Height);
     int32_t top = image.Top;
@@ -172,13 +283,20 @@ int16_t GifViewer::drawRows() {
     int32_t y = top;
     for (uint16_t row = 0; row < rows; ++row) {
         bool reachable = y <= farthestCoordinate && left <= farthestCoordinate;
-        if (reachable) startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
+        if (reachable && imageDrawn) writers.startRow(static_cast<int16_t>(y), static_cast<int16_t>(left));
         for (int32_t x = left; x < right;) {
             int16_t n = right - x < chunkPixels ? static_cast<int16_t>(right - x) : chunkPixels;
             if (DGifGetLine(gif, rowBuffer, n) == GIF_ERROR) return 0;
-            if (y < pictureHeight && x <= farthestCoordinate) {
-                if (mapped) mapPixels(map, rowBuffer, n);
-                putPixels(rowBuffer, n);
+            if (imageDrawn && y < pictureHeight && x <= farthestCoordinate) {
+                if (transparent && (mapped || writers.putOpaquePixels == nullptr)) {
+                    putStretches(writers, static_cast<int16_t>(y), x, rowBuffer, static_cast<uint16_t>(n),
+                                 transparentIndex, mapped ? map : nullptr);
+                } else if (transparent) {
+                    writers.putOpaquePixels(rowBuffer, n, transparentIndex);
+                } else {
+                    if (mapped) mapPixels(map, rowBuffer, n);
+                    writers.putPixels(rowBuffer, n);
+                }
             }
             x += n;
         }
@@ -203,10 +321,18 @@ int16_t GifViewer::skipImageData() {
     return 1;
 }
 
-int16_t GifViewer::skipExtension() {
+// A Graphic Control Extension says how the next image is drawn: its transparent index and its
+// disposal method. Other extensions, and one of an odd length, change nothing.
+int16_t GifViewer::readExtension() {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return 0;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == graphicControlLength) {
+        uint8_t flags = block[graphicControlFlags];
+        nextTransparent = (flags & transparentColourFlag) != 0 ? block[graphicControlTransparent]
+                                                               : noTransparentIndex;
+        nextDisposal = static_cast<uint8_t>((flags >> disposalShift) & disposalMask);
+    }
     while (block != nullptr) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return 0;
     }

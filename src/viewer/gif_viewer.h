@@ -38,12 +38,30 @@ private:
     int16_t paletteCount;
     ColorMapObject* setUpTable;
 
-    int16_t readRecords(struct ByteSource& source);
+    // What the Graphic Control Extension read since the last image says of the next one:
+    // its transparent index (-1: none) and its disposal method.
+    int16_t nextTransparent;
+    uint8_t nextDisposal;
+    // The image being drawn: its transparent index, and whether it reaches the screen now.
+    int16_t imageTransparent;
+    bool imageDrawn;
+    // The last image's disposal, carried out when the next image's descriptor has been read.
+    uint8_t pendingDisposal;
+    // A restore-to-previous image is decoded without being drawn, as the next image would
+    // undo it. When no image follows it, it is read again from its descriptor (the byte after
+    // its ',') and drawn; 0: none is waiting.
+    uint32_t undrawnImageAt;
+    int16_t undrawnTransparent;
+
+    int16_t readRecords(struct ByteSource& source, const char* name);
     int16_t showImage(struct ByteSource& source);
-    int16_t skipExtension();
+    int16_t drawUndrawnImage(struct ByteSource& source, const char* name);
+    int16_t readExtension();
     int16_t skipImageData();
     void setUpPicture(int16_t screenBits, int16_t imageBits);
     void keepPaletteColours(int16_t screenBits);
     bool makeMapForImage(uint8_t* map);
+    void disposeLastImage();
+    void fillImageRectangle(uint8_t colour);
     int16_t drawRows();
 };

@@ -3,9 +3,9 @@
 // as the cleared screen shows it.
 #include "screen_palette.h"
 
-#include "../display/flags.h"
 #include "../display/palette.h"
 #include "../display/screen.h"
+#include "../platform/platform.h"
 #include "colour_map.h"
 #include "colour_reduction.h"
 
@@ -61,8 +61,14 @@ int16_t takeFreeEntry(int16_t* next) {
     return -1;
 }
 
+// The entries that hold a colour, listed for the nearest-colour search: taken from the heap
+// at a file's first map, so that a picture drawn without one needs no room for it; made again
+// after entries were loaded.
+ColourList* shownList;
+bool shownListMade;
+
 struct MapWork {
-    ColourList list;
+    ColourList& list;
     int16_t guess;
     int16_t nextFree;
     bool stored;
@@ -90,12 +96,9 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
 }
 
 // The map for the colours of `table`, or of the first table when it is null.
-[[gnu::noinline]] bool mapColours(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
-    MapWork work;
-    listColours(work.list, heldEntries, colourOfEntry);
-    work.guess = 0;
-    work.nextFree = 0;
-    work.stored = false;
+bool mapColoursWith(ColourList& list, bool made, uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
+    if (!made || list.inTree != list.count) listColours(list, heldEntries, colourOfEntry);
+    MapWork work = {list, 0, 0, false};
     bool changes = false;
     uint8_t colour[3];
     for (int16_t i = 0; i < colourMapEntries; ++i) {
@@ -111,6 +114,20 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
     }
     if (work.stored) applyPalette();
     return changes;
+}
+
+// Without room on the heap the list is made on the stack, for this map only.
+[[gnu::noinline]] bool mapColoursOnStack(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
+    ColourList list;
+    return mapColoursWith(list, false, map, table, count, transparent);
+}
+
+bool mapColours(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
+    if (shownList == nullptr) shownList = static_cast<ColourList*>(malloc(sizeof(ColourList)));
+    if (shownList == nullptr) return mapColoursOnStack(map, table, count, transparent);
+    bool made = shownListMade;
+    shownListMade = true;
+    return mapColoursWith(*shownList, made, map, table, count, transparent);
 }
 
 // Loads the first table's `count` colours (a grey ramp when `colours` is null): as they are,
@@ -129,8 +146,7 @@ void loadFirstTable(int16_t count, const uint8_t* colours) {
     }
     uint8_t chosen[planarEntries * 3] = {};
     int16_t first = zeroBlack ? 1 : 0;
-    int16_t n = reduceColours(colours, count, static_cast<int16_t>(planarEntries - first), egaFlag != 0,
-                              chosen + first * 3);
+    int16_t n = reduceColours(colours, count, static_cast<int16_t>(planarEntries - first), chosen + first * 3);
     loadPalette(static_cast<int16_t>(first + n), chosen);
     holdEntries(static_cast<int16_t>(first + n));
 }
@@ -144,6 +160,7 @@ void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background
     firstCount = count > allEntries ? allEntries : count;
     reduced = firstCount > screenEntries;
     ::background = static_cast<uint8_t>(background);
+    shownListMade = false;
     loadFirstTable(firstCount, colours);
     if (reduced && background < firstCount) {
         uint8_t map[colourMapEntries];
@@ -153,6 +170,12 @@ void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background
 }
 
 uint8_t backgroundEntry() { return background; }
+
+void releaseScreenPalette() {
+    free(shownList);
+    shownList = nullptr;
+    shownListMade = false;
+}
 
 bool mapImageColours(uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
     if (table == nullptr) {

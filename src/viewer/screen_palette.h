@@ -16,6 +16,8 @@ constexpr int16_t noTransparentIndex = -1;
 void loadScreenPalette(int16_t count, const uint8_t* colours, int16_t background);
 // The entry that shows the file's background colour.
 uint8_t backgroundEntry();
+// Gives back the room the maps took, once the file is shown.
+void releaseScreenPalette();
 // Fills `map` (256 entries) for an image drawn with the `count` colours of `table`, or with
 // the first table when `table` is null. Each colour goes to an entry that shows it; failing
 // that, to a free entry loaded with it before the image is drawn; failing that, to the entry

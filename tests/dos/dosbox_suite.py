@@ -25,6 +25,8 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(1, os.path.join(HERE, "..", "display"))
+sys.path.insert(2, os.path.join(HERE, "..", "compose"))
+import animations  # noqa: E402
 import make_pictures  # noqa: E402
 from dosbox_batch import LEVELS, errorlevel_lines, write_batch, write_config  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
@@ -195,6 +197,7 @@ class Suite:
         self.drive = os.path.join(self.work, "c")
         self.passed = 0
         self.failed = 0
+        self.composed_runs = []
 
     def check(self, name, *problems):
         """Counts a pass, or a failure for the problems that are not None."""
@@ -214,18 +217,33 @@ class Suite:
         for name in ("GIFVIEW.COM", "REDIR2.COM", "HEAPTEST.COM", "SCREEN.COM"):
             shutil.copy(os.path.join(self.build, "dos", name), self.drive)
         make_pictures.main(self.drive)
+        self.make_animations()
         for name in ("WA.GIF", "WB.GIF"):
             shutil.copy(os.path.join(self.drive, "BAD.GIF"), os.path.join(self.drive, "SUB", name))
         for name, keys in KEY_FILES.items():
             with open(os.path.join(self.drive, name), "wb") as f:
                 f.write(keys)
 
+    def make_animations(self):
+        """The animations of today's tools (those whose tools are here), on the S3 and on the
+        EGA (where those of more than 16 colours are reduced): their last frames composed as on
+        Linux."""
+        made, left_out = animations.make_all(self.drive)
+        for what, missing in left_out:
+            print(f"(animation {what} left out: {missing} missing)", flush=True)
+        everything = " ".join(name for name, _, _ in made)
+        if everything:
+            self.composed_runs.append(("s3-composed", "svga_s3", "svga", everything))
+            self.composed_runs.append(("ega-composed", "ega", "ega", everything))
+
     def config(self, machine, autoexec, extra=""):
         return write_config(os.path.join(self.work, f"{machine}.conf"), self.drive, machine, autoexec,
                             "core=dynamic\ncycles=fixed 250000", os.path.join(self.work, "captures"), extra)
 
     def dosbox(self, config, env_extra):
-        env = dict(os.environ, HOME=os.path.join(self.work, "home"), **env_extra)
+        # No sound is configured, but SDL would still open an audio driver, and PulseAudio's
+        # leaves a folder of its own in the temporary folder.
+        env = dict(os.environ, HOME=os.path.join(self.work, "home"), SDL_AUDIODRIVER="dummy", **env_extra)
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             return subprocess.Popen(["dosbox", "-conf", config], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -233,13 +251,13 @@ class Suite:
     # --- messages and exit statuses -----------------------------------------------------
     def memory_cases(self):
         """Two runs with little memory, sized from the program file: one leaves too little for
-        the stack, one leaves a heap too small for giflib's decoder state (about 25 KB)."""
+        the stack, one leaves a heap too small for giflib's decoder state (about 17 KB)."""
         size_kb = (os.path.getsize(os.path.join(self.drive, "GIFVIEW.COM")) + 256 + 1023) // 1024
         return [
             ("memory-too-small-to-start", "svga_s3", f"/M{size_kb + 3}", "P320.GIF", "KSP.TXT",
              "Not enough memory\r\n", 1),
             ("memory-too-small-for-the-decoder", "svga_s3", f"/M{size_kb + 3 + 8 + 12}",
-             "P320.GIF", "KSP.TXT", "Invalid file P320.GIF\r\n", 0),
+             "P320.GIF", "KSP.TXT", "Not enough memory for P320.GIF\r\n", 0),
         ]
 
     def run_headless(self, machine, autoexec):
@@ -357,6 +375,65 @@ class Suite:
             self.check(f"svga_s3 wildcards {name}", status_problem(marks, i, "M", 0),
                        message_problem(self.read_text(f"M{i}.TXT"), expected),
                        None if counted == f"{waits:04d}" else f"{counted} key waits, expected {waits}")
+
+    def run_memory(self):
+        """Thirteen names at every amount of free memory from too little to start to more than
+        the program's segment, a kilobyte apart. At each amount the run is refused in one line,
+        or every name is tried (REDIR2 /K counts a key wait for each): a good file is shown or
+        said to want memory, never called invalid nor dropped, and once shown it is shown at
+        every larger amount."""
+        good = ["P320.GIF", "P105.GIF", "ANIM.GIF", "P16C.GIF"]
+        missing = [f"X{k}" for k in range(1, 9)]
+        names = ["P320.GIF", "BAD.GIF"] + missing + ["P105.GIF", "ANIM.GIF", "P16C.GIF"]
+        amounts = list(range(16, 66))
+        lines = ["@ECHO OFF"]
+        for i, kb in enumerate(amounts):
+            lines.append("IF EXIST K.TXT DEL K.TXT")
+            lines.append(f"REDIR2.COM /K /M{kb} L{i}.TXT GIFVIEW.COM {' '.join(names)} < KSP.TXT")
+            lines += errorlevel_lines(i, "L")
+            lines.append(f"IF EXIST K.TXT COPY K.TXT LK{i}.TXT > NUL")
+        marks = self.run_batch("svga_s3", lines)
+        shown_from = {}
+        refusals_end = False
+        for i, kb in enumerate(amounts):
+            levels = {int(s[1:]) for n, s in marks if n == str(i)}
+            text = self.read_text(f"L{i}.TXT")
+            waits = (self.read_text(f"LK{i}.TXT") or "none").strip()
+            problems = []
+            if levels >= {2}:
+                # Too little for DOS to load the program at all: no refusal of ours to check.
+                if refusals_end:
+                    problems.append("DOS could not load the program after a larger amount had run it")
+            elif levels == {1}:
+                if text != "Not enough memory\r\n":
+                    problems.append(f"status 1 with {text!r}")
+                if refusals_end:
+                    problems.append("refused after a smaller amount ran")
+            elif levels == {0}:
+                refusals_end = True
+                if waits != f"{len(names):04d}":
+                    problems.append(f"{waits} key waits for {len(names)} names")
+                expected = []
+                for name in names:
+                    if name in missing:
+                        expected.append(f"Cannot open file {name}\r\n")
+                    elif name == "BAD.GIF":
+                        short = f"Not enough memory for {name}\r\n"
+                        expected.append(short if short in (text or "") else f"Invalid file {name}\r\n")
+                    elif f"Not enough memory for {name}\r\n" in (text or ""):
+                        expected.append(f"Not enough memory for {name}\r\n")
+                        if name in shown_from:
+                            problems.append(f"{name} wants memory after {shown_from[name]} KB showed it")
+                    else:
+                        shown_from.setdefault(name, kb)
+                if text != "".join(expected):
+                    problems.append(f"messages {text!r}, expected {''.join(expected)!r}")
+            else:
+                problems.append(f"exit status marks {sorted(levels)}")
+            self.check(f"svga_s3 memory {kb} KB", *problems)
+        self.check("svga_s3 memory: every good file shown with the most memory",
+                   None if all(name in shown_from for name in good) else
+                   f"shown: {sorted(shown_from)}")
 
     def run_heap(self):
         """HEAPTEST.COM's own cases, one line each."""
@@ -602,6 +679,7 @@ def main():
         suite.run_screens()
         suite.run_hooks()
         suite.run_many()
+        suite.run_memory()
     if only in ("all", "screenshots"):
         started = start_xvfb("1600x1200x24")
         if started is None:
@@ -609,7 +687,7 @@ def main():
         else:
             server, display = started
             try:
-                suite.run_screenshots(display)
+                suite.run_screenshots(display, SCREENSHOT_RUNS + suite.composed_runs)
             finally:
                 stop_xvfb(server)
     print(f"{suite.passed} passed, {suite.failed} failed")

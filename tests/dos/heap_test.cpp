@@ -96,5 +96,13 @@ int main(int, char**) {
     struct Large { char bytes[60000]; };
     report("new-nothrow-allocates", new (noThrow) Small != nullptr);
     report("new-nothrow-gives-null-when-full", new (noThrow) Large == nullptr);
+
+    platformHeapRanShort();
+    void* met = malloc(100);
+    bool quietWhenMet = platformHeapRanShort() == 0;
+    bool refusedIsTold = malloc(60000) == nullptr && platformHeapRanShort() == 1;
+    bool toldOnce = platformHeapRanShort() == 0;
+    report("a-refused-request-is-told-once", met != nullptr && quietWhenMet && refusedIsTold && toldOnce);
+    free(met);
     return 0;
 }

@@ -1,4 +1,4 @@
-// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/P] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
+// REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/Ln] [/P] FILE PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error
 // stream written to FILE, which the DOS command line cannot do, and ends with the program's
 // exit status. The arguments are handed over exactly as typed, so that wildcards reach the
 // program unexpanded. Standard input is inherited: "REDIR2 E.TXT GIFVIEW.COM A.GIF < KEYS.TXT".
@@ -14,6 +14,8 @@
 //   /V    answer 4F00h with all 512 bytes of the block written, as VBE 2.0 BIOSes may; after
 //         the run, V.TXT says "calls N uncleared M": M of the N blocks did not come all zeros
 //   /Mkb  leave the program only about kb kilobytes of memory.
+//   /Ln   leave exactly n paragraphs (16 bytes each) free, as MEM would show them: the
+//         program's copy of the environment and the program itself come from them.
 //   /P    paint the memory the program is loaded into; after the run, P.TXT says "untouched N
 //         from M": the longest run of its 64 KB segment that the program never wrote, which
 //         lies between the heap's highest point and the stack's lowest, and where it starts.
@@ -161,15 +163,15 @@ void writeKeyWaitReport() {
     writeReport("K.TXT", text, sizeof text);
 }
 
-// Takes all free memory but about kb kilobytes; gives the block's segment, or 0.
-uint16_t holdMemoryBut(uint16_t kb) {
+// Takes all free memory but keepParagraphs; gives the block's segment, or 0.
+uint16_t holdMemoryBut(uint16_t keepParagraphs) {
     DosRegisters r{};
     r.ax = 0x4800;
     r.bx = 0xFFFF;
     dosCall(r);
-    uint16_t keepParagraphs = kb * 64;
-    if (r.bx <= keepParagraphs) return 0;
-    r.bx -= keepParagraphs;
+    // The block held takes a paragraph more for DOS's header of the free block after it.
+    if (r.bx <= keepParagraphs + 1) return 0;
+    r.bx -= keepParagraphs + 1;
     r.ax = 0x4800;
     return dosCall(r) ? r.ax : 0;
 }
@@ -239,7 +241,7 @@ int main(int, char**) {
     bool countKeyWaits = false;
     bool answerWholeBlocks = false;
     bool paintMemory = false;
-    uint16_t memoryKb = 0;
+    uint16_t keepParagraphs = 0;
     size_t at = takeWord(tail, length, 0, errorPath);
     while (errorPath[0] == '/') {
         if (errorPath[1] == 'W' || errorPath[1] == 'w') {
@@ -251,7 +253,8 @@ int main(int, char**) {
         if (errorPath[1] == 'P' || errorPath[1] == 'p') paintMemory = true;
         uint16_t number = 0;
         for (const char* d = errorPath + 2; *d >= '0' && *d <= '9'; ++d) number = number * 10 + (*d - '0');
-        if (errorPath[1] == 'M' || errorPath[1] == 'm') memoryKb = number;
+        if (errorPath[1] == 'M' || errorPath[1] == 'm') keepParagraphs = number * 64;
+        if (errorPath[1] == 'L' || errorPath[1] == 'l') keepParagraphs = number;
         if (errorPath[1] == 'B' || errorPath[1] == 'b') breakAtWait = number;
         if (errorPath[1] == 'R' || errorPath[1] == 'r') breakAtRead = number;
         if (errorPath[1] == 'E' || errorPath[1] == 'e') failAtRead = number;
@@ -260,7 +263,7 @@ int main(int, char**) {
     }
     at = takeWord(tail, length, at, programPath);
     if (!errorPath[0] || !programPath[0]) {
-        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/P] FILE PROGRAM [ARGUMENTS]\r\n");
+        say("usage: REDIR2 [/W] [/K] [/Bn] [/Rn] [/En] [/Fn] [/V] [/Mkb] [/Ln] [/P] FILE PROGRAM [ARGUMENTS]\r\n");
         return 255;
     }
     size_t rest = length > at ? length - at : 0;
@@ -292,7 +295,7 @@ int main(int, char**) {
     parameters.commandTail = FarPointer{nearAddress(childTail), segment};
     parameters.firstControlBlock = FarPointer{0x5C, segment};
     parameters.secondControlBlock = FarPointer{0x6C, segment};
-    uint16_t heldMemory = memoryKb ? holdMemoryBut(memoryKb) : 0;
+    uint16_t heldMemory = keepParagraphs ? holdMemoryBut(keepParagraphs) : 0;
     if (countKeyWaits) {
         previousDosHandler = vector(dosInterrupt);
         setVector(dosInterrupt, ours(&keywaitHook));

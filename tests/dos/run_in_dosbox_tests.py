@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """tools/dos/run-in-dosbox.sh under Xvfb: files with long names from two folders are shown
 under 8.3 names (no "Cannot open file"), at 4:3 in a window that fits the desktop; with no
-desktop it says so and ends.
+desktop it says so and ends. More files than DOS's command line holds are all shown, under
+valid 8.3 names, by several runs (checked with a stand-in for DOSBox that keeps what it was
+given).
 
     run_in_dosbox_tests.py SOURCE_DIR BUILD_DIR SAMPLES_DIR
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -109,12 +112,60 @@ def long_names_in_a_window(folder):
     check("LONG_B~1.GIF" in errors and "TILESP~1.GIF" in errors, "the names given: %r" % errors[-400:])
 
 
+DOS_NAME = re.compile(r"^[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?$")
+
+
+def many_files(folder):
+    """Thirty files of one long stem: each copied under a valid 8.3 name of its own, named once,
+    in order, by autoexec lines that each fit DOS's 126-character command line."""
+    given = os.path.join(folder, "given")
+    os.makedirs(given)
+    files = []
+    for k in range(30):
+        path = os.path.join(given, "holiday_photo_%02d.gif" % k)
+        shutil.copy(os.path.join(samples, "vga320.gif"), path)
+        files.append(path)
+    kept = os.path.join(folder, "kept")
+    fake = os.path.join(folder, "bin")
+    os.makedirs(fake)
+    with open(os.path.join(fake, "dosbox"), "w") as f:
+        f.write("#!/bin/sh\nmkdir -p %s\ncp \"$2\" %s/dosbox.conf\n"
+                "d=$(sed -n 's/^mount d \"\\(.*\\)\"$/\\1/p' \"$2\")\nls \"$d\" > %s/d.txt\n" % (kept, kept, kept))
+    os.chmod(os.path.join(fake, "dosbox"), 0o755)
+    env = environment(DISPLAY=":nowhere", PATH=fake + os.pathsep + os.environ["PATH"])
+    done = subprocess.run(["sh", script, "-b"] + files, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, timeout=60)
+    check(done.returncode == 0, "exit status %d: %s" % (done.returncode, done.stderr[-400:]))
+    with open(os.path.join(kept, "dosbox.conf")) as f:
+        autoexec = f.read().split("[autoexec]\n", 1)[1].splitlines()
+    runs = [line for line in autoexec if line.startswith("C:\\GIFVIEW.COM")]
+    check(len(runs) > 1, "one run for thirty names: %r" % runs)
+    named = []
+    for line in runs:
+        tail = line[len("C:\\GIFVIEW.COM"):]
+        check(len(tail) <= 126, "a command tail of %d characters: %r" % (len(tail), line))
+        words = tail.split()
+        check(words[0] == "-b", "the options are not in every run: %r" % line)
+        named += words[1:]
+    check(len(named) == len(files), "%d names for %d files" % (len(named), len(files)))
+    bad = [n for n in named if not DOS_NAME.match(n)]
+    check(not bad, "names that are not 8.3: %r" % bad)
+    check(len(set(named)) == len(named), "a name given twice: %r" % named)
+    with open(os.path.join(kept, "d.txt")) as f:
+        copied = set(f.read().split())
+    check(set(named) == copied, "named %r, copied %r" % (sorted(named), sorted(copied)))
+    for k, name in enumerate(named):
+        check(("holiday_photo_%02d.gif is D:\\%s\n" % (k, name)) in done.stderr, "not said: %s for file %d" % (name, k))
+    check("shown by %d runs of GIFVIEW.COM" % len(runs) in done.stderr, "the runs not said: %r" % done.stderr[-300:])
+
+
 def main():
     missing = [t for t in ("dosbox", "Xvfb", "xdotool", "xwininfo", "import", "convert") if shutil.which(t) is None]
     if missing or not os.path.exists(program):
         print("skipped: " + (", ".join(missing) if missing else "no DOS build"))
         return SKIP
     return run_cases([("no desktop: says so", no_desktop),
+                      ("thirty files: every one under a valid 8.3 name, in runs that fit DOS", many_files),
                       ("long names from two folders, at 4:3 in a window that fits", long_names_in_a_window)])
 
 

@@ -94,7 +94,6 @@ class Suite:
         for name in ("GIFVIEW.COM", "REDIR2.COM", "VBECARD.COM"):
             if not os.path.exists(os.path.join(self.build, "dos", name)):
                 sys.exit(f"dosx_suite.py: {self.build}/dos/{name} is missing; build first")
-        self.results = []
 
     def prepare(self):
         shutil.rmtree(self.work, ignore_errors=True)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang in build-fuzz/ and fuzzes the GIF target for SECONDS
 # (default 60), then each target of the Linux platform's own inputs (adapter profiles, a
-# terminal's answers and keys) for a third of that, at least 10 s; with a TARGET named, only
-# that one (viewer, profile, terminal_input) for SECONDS.
+# terminal's answers and keys) and of the screen (a GIF with a made-up VESA BIOS, a GIF on
+# any start-up screen) for a third of that, at least 10 s; with a TARGET named, only that one
+# (viewer, profile, terminal_input, vesa_gif, startup_screen) for SECONDS.
 # Seeds of the GIF target: the project's own generated pictures, and the GIF files of
 # ../shared/corpus when that folder is there; of the others, tests/fuzz/seeds/TARGET. New
 # inputs found are kept in build-fuzz/corpus (corpus-TARGET) for the next run; a crash, hang
@@ -18,6 +19,7 @@ set -eu
 seconds=${1:-60}
 only=${2:-}
 host_targets="profile terminal_input"
+screen_targets="vesa_gif startup_screen"
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
 build=${GIFVIEW_FUZZ_BUILD:-build-fuzz}
@@ -38,7 +40,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGI
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 host_fuzzers=""
-for name in $host_targets; do host_fuzzers="$host_fuzzers ${name}_fuzzer"; done
+for name in $host_targets $screen_targets; do host_fuzzers="$host_fuzzers ${name}_fuzzer"; done
 cmake --build "$build" -j "$jobs" --target viewer_fuzzer fuzz_seeds make_samples $host_fuzzers
 
 parallel=""
@@ -54,6 +56,20 @@ fuzz_host_target() {
         "$build/corpus-$1" "tests/fuzz/seeds/$1"
 }
 
+# A target of the screen: the whole program, its messages kept off the terminal as the GIF
+# target's are.
+fuzz_screen_target() {
+    mkdir -p "$build/corpus-$1" "$build/artifacts"
+    env -u GIFVIEW_TRACE -u GIFVIEW_SNAPSHOTS -u GIFVIEW_KEYS -u GIFVIEW_ADAPTER GIFVIEW_DISPLAY=none \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$fuzzdir/${1}_fuzzer" -max_total_time="$2" -timeout=10 -rss_limit_mb=2048 -max_len=32768 \
+        -dict=tests/fuzz/gif.dict -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$build/artifacts/$1-" \
+        $parallel "$build/corpus-$1" "tests/fuzz/seeds/$1"
+}
+
+case " $screen_targets " in
+    *" $only "*) fuzz_screen_target "$only" "$seconds"; exit 0 ;;
+esac
 if [ -n "$only" ] && [ "$only" != viewer ]; then
     fuzz_host_target "$only" "$seconds"
     exit 0
@@ -86,3 +102,4 @@ GIFVIEW_DISPLAY=none ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=
 host_seconds=$((seconds / 3))
 [ "$host_seconds" -ge 10 ] || host_seconds=10
 for name in $host_targets; do fuzz_host_target "$name" "$host_seconds"; done
+for name in $screen_targets; do fuzz_screen_target "$name" "$host_seconds"; done

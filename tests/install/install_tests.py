@@ -44,8 +44,17 @@ def expected_files(prefix):
 
 
 def install(arguments, environment=None):
-    done = run("cmake", "--install", build, *arguments, env=dict(os.environ, **(environment or {})))
+    done = run(shutil.which("cmake"), "--install", build, *arguments, env=dict(os.environ, **(environment or {})))
     check(done.returncode == 0, "cmake --install failed: " + done.stderr.strip())
+    return done.stdout
+
+
+def mime_cache(applications):
+    path = os.path.join(applications, "mimeinfo.cache")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
 
 def with_prefix(folder):
@@ -56,9 +65,26 @@ def with_prefix(folder):
 
 
 def with_destdir(folder):
-    install(["--prefix", "/opt/gifview"], {"DESTDIR": folder})
+    said = install(["--prefix", "/opt/gifview"], {"DESTDIR": folder})
     files = installed_files(folder)
     check(expected_files("opt/gifview") <= files, "installed: %s" % sorted(files))
+    # A package's files: its own scripts update the database where they end up.
+    check(mime_cache(os.path.join(folder, "opt/gifview/share/applications")) is None,
+          "a mimeinfo.cache was written under DESTDIR")
+    check("run: update-desktop-database /opt/gifview/share/applications" in said, "the install said: " + said)
+
+
+def file_managers_told(folder):
+    """File managers take the MIME types from the folder's mimeinfo.cache: the install
+    writes it, or, without update-desktop-database, says what to run."""
+    said = install(["--prefix", folder])
+    cache = mime_cache(os.path.join(folder, "share/applications")) or {}
+    check("gifview.desktop" in cache.get("image/gif", "").split(";"),
+          "mimeinfo.cache: %s; the install said: %s" % (cache, said))
+    bare = os.path.join(folder, "bare")
+    said = install(["--prefix", bare], {"PATH": "/nonexistent"})
+    check(mime_cache(os.path.join(bare, "share/applications")) is None, "a mimeinfo.cache without the tool")
+    check("run: update-desktop-database %s/share/applications" % bare in said, "the install said: " + said)
 
 
 def manual_page(folder):
@@ -134,6 +160,7 @@ def main():
         ("cmake --install with DESTDIR", with_destdir),
         ("the manual page reads without a warning and names what a user meets", manual_page),
         ("the desktop entry passes desktop-file-validate and takes GIF files", desktop_entry),
+        ("the install updates the desktop database, or says what to run", file_managers_told),
         ("opened as a file manager opens a GIF: a window, no terminal", opened_from_file_manager),
     ]
     return run_cases(cases)

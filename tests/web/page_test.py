@@ -9,7 +9,9 @@ snapshot of the same file on the S3 model, pixel for pixel:
 - dropped on the page (a drop event with a file);
 - picked with the file chooser.
 
-A picture wider than 800 pixels gets the page's notice, with the archive's link; a bad or
+A start in which the emulator gives no frame (a known fault of its WebAssembly build, made here
+by a script that drops the frames) gets a message and the offer to run again, which then
+works. A picture wider than 800 pixels gets the page's notice, with the archive's link; a bad or
 missing name in the address gets a message. Every request must go to the local server. The
 test prints the bytes served and the time to the first picture.
 
@@ -40,8 +42,30 @@ from dosx_suite import compare  # noqa: E402
 
 SKIP = 77
 PICTURE_TIMEOUT_S = 60
-STATE_TIMEOUT_S = 20
+STATE_TIMEOUT_S = 25
 CALL_TIMEOUT_S = 30
+
+# Run in the page before its own scripts: while window.dropFrames is true, each emulator the
+# page starts passes it no frames, as a start that fails at once.
+DROP_FRAMES = """(() => {
+    let real;
+    window.dropFrames = true;
+    Object.defineProperty(window, "emulators", {configurable: true, get: () => real, set(value) {
+        real = value;
+        for (const name of ["dosboxDirect", "dosboxXDirect"]) {
+            const start = value[name].bind(value);
+            value[name] = async (...args) => {
+                const ci = await start(...args);
+                if (!window.dropFrames) return ci;
+                const events = ci.events();
+                const quiet = new Proxy(events, {get: (target, key) => key === "onFrame" ? () => {} :
+                    typeof target[key] === "function" ? target[key].bind(target) : target[key]});
+                ci.events = () => quiet;
+                return ci;
+            };
+        }
+    }});
+})();"""
 
 
 def find_chromium():
@@ -288,6 +312,18 @@ class PageTest:
         problem, _ = self.await_picture(picture)
         self.check(f"run again shows {picture} again", problem)
 
+    def start_that_fails(self):
+        script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": DROP_FRAMES})
+        self.navigate("?gif=P16B.GIF")
+        self.browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+        seen = self.await_state("failed")
+        self.check("a start without a frame is said, and running again is offered",
+                   None if seen and "did not start" in seen["status"] and seen["again"] else
+                   f"the page: {self.state()}")
+        self.browser.evaluate("window.dropFrames = false; document.getElementById('again').click()")
+        problem, _ = self.await_picture("P16B.GIF")
+        self.check("running again after a failed start shows P16B.GIF", problem)
+
     def run(self):
         for picture in ("P320.GIF", "P16B.GIF", "P103.GIF"):
             self.snapshot(picture)
@@ -315,6 +351,8 @@ class PageTest:
                                                     "files": [os.path.join(self.served, "P103.GIF")]})
         problem, _ = self.await_picture("P103.GIF")
         self.check("P103.GIF (800x600) picked with the file chooser", problem)
+
+        self.start_that_fails()
 
         self.navigate("?gif=P105.GIF")
         seen = self.await_state("too large")

@@ -3,7 +3,9 @@
 #   tools/dos/run-in-dosbox.sh [-bev] FILE...
 # Each file is copied under an 8.3 name (LONG_B~1.GIF for long_board_photo.gif) into a folder
 # that becomes drive D:; the folder with GIFVIEW.COM is drive C:. The picture is shown at 4:3,
-# as on a PC monitor, in a window that fits the desktop.
+# as on a PC monitor, in a window that fits the desktop. DOS's command line holds 126
+# characters: more files than fit are shown by several runs of GIFVIEW.COM, one after the
+# other, in the order given (Escape ends the run it is pressed in).
 # Environment: GIFVIEW_COM (default build/dos/GIFVIEW.COM), DOSBOX_MACHINE (default svga_s3;
 # also svga_et4000, vgaonly, ega, cga ...).
 set -eu
@@ -39,8 +41,9 @@ trap 'rm -rf "$work"' EXIT
 trap '[ -z "$dosbox_pid" ] || kill "$dosbox_pid" 2>/dev/null; exit 143' INT TERM HUP
 mkdir "$work/d"
 
-# A DOS name for a file: the name itself when it is 8.3 already, else the first six letters
-# or digits of its stem, ~ and a number, and the first three of its extension.
+# A DOS name for a file: the name itself when it is 8.3 already, else the first letters or
+# digits of its stem, ~ and a number, eight at most together, and the first three of its
+# extension.
 dos_name() {
     base=$1
     case $base in
@@ -56,24 +59,46 @@ dos_name() {
         echo "$plain"
         return
     fi
-    short=$(printf '%s' "$stem" | cut -c1-6)
     n=1
-    while [ -e "$work/d/${short:-FILE}~$n$dot$extension" ]; do n=$((n + 1)); done
-    echo "${short:-FILE}~$n$dot$extension"
+    while :; do
+        short=$(printf '%s' "${stem:-FILE}" | cut -c1-$((7 - ${#n})))
+        [ -e "$work/d/$short~$n$dot$extension" ] || break
+        n=$((n + 1))
+    done
+    echo "$short~$n$dot$extension"
 }
 
-names=""
+# The runs of GIFVIEW.COM, one autoexec line each, every one within DOS's command line.
+command="C:\\$(basename "$program")"
+longest_tail=126
+runs=""
+tail=""
+run_count=0
+add_name() {
+    if [ -n "$tail" ] && [ $((${#options} + ${#tail} + 1 + ${#1})) -gt $longest_tail ]; then
+        runs="$runs$command$options$tail
+"
+        run_count=$((run_count + 1))
+        tail=""
+    fi
+    tail="$tail $1"
+}
 for file in "$@"; do
     if [ ! -f "$file" ]; then
         # GIFVIEW.COM says so itself: "Cannot open file".
-        names="$names $(basename "$file" | tr '[:lower:]' '[:upper:]' | tr -cd 'A-Z0-9_.~-' | cut -c1-12)"
+        add_name "$(basename "$file" | tr '[:lower:]' '[:upper:]' | tr -cd 'A-Z0-9_.~-' | cut -c1-12)"
         continue
     fi
     name=$(dos_name "$(basename "$file")")
     cp "$file" "$work/d/$name"
     [ "$name" = "$(basename "$file" | tr '[:lower:]' '[:upper:]')" ] || echo "run-in-dosbox: $file is D:\\$name" >&2
-    names="$names $name"
+    add_name "$name"
 done
+runs="$runs$command$options$tail"
+run_count=$((run_count + 1))
+if [ "$run_count" -gt 1 ]; then
+    echo "run-in-dosbox: $# files, more than DOS's command line holds: shown by $run_count runs of GIFVIEW.COM, one after the other (Escape ends the run it is pressed in)" >&2
+fi
 
 # A 4:3 window of about four fifths of the desktop's height, narrower when the desktop is.
 window=original
@@ -106,7 +131,7 @@ nosound=true
 mount c "$(dirname "$program")"
 mount d "$work/d"
 d:
-C:\\$(basename "$program")$options$names
+$runs
 exit
 CONF
 dosbox -conf "$work/dosbox.conf" &

@@ -25,6 +25,14 @@ uint16_t heapBase;
 uint16_t heapTop;
 uint16_t heapLimit;
 
+// Set by a request that could not be met; platformHeapRanShort takes it.
+bool requestRefused = false;
+
+void* refused() {
+    requestRefused = true;
+    return nullptr;
+}
+
 BlockHeader* blockAt(uint16_t address) { return reinterpret_cast<BlockHeader*>(address); }
 uint16_t addressOf(const void* p) { return nearAddress(p); }
 void* payloadOf(uint16_t block) { return reinterpret_cast<void*>(block + headerBytes); }
@@ -81,9 +89,15 @@ void heapInitialise(uint16_t first, uint16_t limit) {
     heapLimit = limit;
 }
 
+int16_t platformHeapRanShort() {
+    bool refusedSince = requestRefused;
+    requestRefused = false;
+    return refusedSince ? 1 : 0;
+}
+
 extern "C" void* malloc(size_t size) {
     uint16_t bytes = blockBytesFor(size);
-    if (bytes == 0) return nullptr;
+    if (bytes == 0) return refused();
     for (uint16_t block = heapBase; block < heapTop;) {
         BlockHeader* header = blockAt(block);
         if (!header->inUse) {
@@ -101,7 +115,7 @@ extern "C" void* malloc(size_t size) {
         block += header->sizeBytes;
     }
     uint16_t block = takeFromTop(bytes);
-    return block ? payloadOf(block) : nullptr;
+    return block ? payloadOf(block) : refused();
 }
 
 extern "C" void free(void* payload) {
@@ -115,7 +129,7 @@ extern "C" void free(void* payload) {
 extern "C" void* realloc(void* payload, size_t size) {
     if (!payload) return malloc(size);
     uint16_t bytes = blockBytesFor(size);
-    if (bytes == 0) return nullptr;
+    if (bytes == 0) return refused();
     uint16_t block = addressOf(payload) - headerBytes;
     BlockHeader* header = blockAt(block);
     absorbFreeSuccessors(block);
@@ -137,7 +151,7 @@ extern "C" void* realloc(void* payload, size_t size) {
 }
 
 extern "C" void* calloc(size_t count, size_t size) {
-    if (size != 0 && count > 0xFFFFu / size) return nullptr;
+    if (size != 0 && count > 0xFFFFu / size) return refused();
     void* payload = malloc(count * size);
     if (payload) memset(payload, 0, count * size);
     return payload;

@@ -23,3 +23,24 @@ inline uint8_t farReadAt(uint16_t offset) {
 inline void farWriteAt(uint16_t offset, uint8_t value) {
     asm volatile("movb %1, %%fs:(%%si)" : : "S"(offset), "q"(value));
 }
+
+// SCASB compares AL with the byte at ES:DI, and ES is DS in compiled code. After the repeated
+// scan DI is one past the last byte compared, so that byte tells whether the scan stopped on
+// the byte it looked for or ran out.
+inline uint16_t bytesBeforeValue(const uint8_t* bytes, uint16_t count, uint8_t value) {
+    if (count == 0) return 0;
+    const uint8_t* end = bytes;
+    uint32_t left = count;
+    asm volatile("repne scasb" : "+D"(end), "+c"(left) : "a"(value) : "memory", "cc");
+    uint16_t scanned = static_cast<uint16_t>(end - bytes);
+    return end[-1] == value ? static_cast<uint16_t>(scanned - 1) : scanned;
+}
+
+inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value) {
+    if (count == 0) return 0;
+    const uint8_t* end = bytes;
+    uint32_t left = count;
+    asm volatile("repe scasb" : "+D"(end), "+c"(left) : "a"(value) : "memory", "cc");
+    uint16_t scanned = static_cast<uint16_t>(end - bytes);
+    return end[-1] != value ? static_cast<uint16_t>(scanned - 1) : scanned;
+}

@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../platform.h"
 #include "dos.h"
 #include "include/stdlib.h"
 #include "include/string.h"
@@ -25,36 +26,23 @@ void criticalErrorHandler();
 namespace {
 
 constexpr uint8_t carriageReturn = 0x0D;
+// As the start-up code says it when the segment holds no stack.
+const char notEnoughMemory[] = "Not enough memory\n";
 
+// The program's path and the command tail's words, each a copy ended by NUL, and the vector
+// of pointers to them, ended by a null item, in one block of the heap, sized to fit: no word
+// is ever left out. A heap too small even for that ends the run before anything is shown.
 struct ArgumentVector {
     char** items = nullptr;
-    int count = 0;
-    int capacity = 0;
+    int16_t count = 0;
 };
 
-// Appends a copy of text (length bytes) to the vector; an item of null ends the vector.
-// Running out of memory here drops the argument, which the viewer then never sees.
-void append(ArgumentVector& vector, const char* text, size_t length) {
-    if (vector.count + 1 >= vector.capacity) {
-        int capacity = vector.capacity ? vector.capacity * 2 : 16;
-        void* grown = realloc(vector.items, capacity * sizeof(char*));
-        if (!grown) return;
-        vector.items = static_cast<char**>(grown);
-        vector.capacity = capacity;
-    }
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (!copy) return;
-    memcpy(copy, text, length);
-    copy[length] = 0;
-    vector.items[vector.count++] = copy;
-    vector.items[vector.count] = nullptr;
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The program's full path follows the environment strings (DOS 3.0 and later): after the
 // empty string that ends them come a word count, usually 1, and the path.
-void appendProgramPath(ArgumentVector& vector) {
+size_t readProgramPath(char* path, size_t size) {
     uint16_t environment = programSegmentPrefix.environmentSegment;
-    char path[128];
     size_t length = 0;
     if (environment != 0) {
         uint16_t offset = 0;
@@ -65,32 +53,63 @@ void appendProgramPath(ArgumentVector& vector) {
         uint16_t strings = peekFar(environment, offset) | peekFar(environment, offset + 1) << 8;
         offset += 2;
         if (strings != 0) {
-            for (char c; length < sizeof path && (c = peekFar(environment, offset + length));)
+            for (char c; length < size && (c = peekFar(environment, offset + length));)
                 path[length++] = c;
         }
     }
-    append(vector, path, length);
+    return length;
+}
+
+// The command tail up to its carriage return.
+size_t readCommandTail(char* tail, size_t size) {
+    size_t length = programSegmentPrefix.commandTailLength;
+    if (length > sizeof programSegmentPrefix.commandTail)
+        length = sizeof programSegmentPrefix.commandTail;
+    if (length > size) length = size;
+    size_t end = 0;
+    while (end < length && programSegmentPrefix.commandTail[end] != carriageReturn) {
+        tail[end] = programSegmentPrefix.commandTail[end];
+        ++end;
+    }
+    return end;
+}
+
+int16_t countWords(const char* tail, size_t length) {
+    int16_t words = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (!isBlank(tail[i]) && (i == 0 || isBlank(tail[i - 1]))) ++words;
+    }
+    return words;
 }
 
 // Splits the command tail at blanks and tabs. The words stay as typed: the viewing loop
 // expands a file-name pattern when it reaches it, one match at a time.
-void appendCommandTail(ArgumentVector& vector) {
+bool makeArguments(ArgumentVector& vector) {
+    char path[128];
     char tail[128];
-    size_t length = programSegmentPrefix.commandTailLength;
-    if (length > sizeof programSegmentPrefix.commandTail)
-        length = sizeof programSegmentPrefix.commandTail;
-    memcpy(tail, programSegmentPrefix.commandTail, length);
-
-    size_t i = 0;
-    while (i < length && tail[i] != carriageReturn) {
-        if (tail[i] == ' ' || tail[i] == '\t') {
-            ++i;
-            continue;
+    size_t pathLength = readProgramPath(path, sizeof path);
+    size_t tailLength = readCommandTail(tail, sizeof tail);
+    int16_t words = countWords(tail, tailLength);
+    size_t itemBytes = (static_cast<size_t>(words) + 2) * sizeof(char*);
+    char* block = static_cast<char*>(malloc(itemBytes + pathLength + 1 + tailLength + 1));
+    if (block == nullptr) return false;
+    vector.items = reinterpret_cast<char**>(block);
+    char* text = block + itemBytes;
+    memcpy(text, path, pathLength);
+    text[pathLength] = 0;
+    vector.items[vector.count++] = text;
+    text += pathLength + 1;
+    memcpy(text, tail, tailLength);
+    text[tailLength] = 0;
+    for (size_t i = 0; i < tailLength; ++i) {
+        if (isBlank(text[i])) {
+            text[i] = 0;
+        } else if (i == 0 || text[i - 1] == 0) {
+            vector.items[vector.count++] = text + i;
         }
-        size_t start = i;
-        while (i < length && tail[i] != ' ' && tail[i] != '\t' && tail[i] != carriageReturn) ++i;
-        append(vector, tail + start, i - start);
     }
+    vector.items[vector.count] = nullptr;
+    return true;
 }
 
 void setVector(uint8_t interrupt, void (*handler)()) {
@@ -121,8 +140,10 @@ void dosStart(uint32_t segmentTop) {
     setVector(criticalErrorInterrupt, &criticalErrorHandler);
 
     ArgumentVector arguments;
-    appendProgramPath(arguments);
-    appendCommandTail(arguments);
+    if (!makeArguments(arguments)) {
+        platformWriteError(notEnoughMemory, sizeof notEnoughMemory - 1);
+        exit(1);
+    }
 
     for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
 

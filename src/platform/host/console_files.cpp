@@ -18,6 +18,8 @@ const NoThrow noThrow = {};
 
 void* operator new(size_t size, const NoThrow&) noexcept { return malloc(size == 0 ? 1 : size); }
 
+int16_t platformHeapRanShort() { return 0; }
+
 // The shell has expanded any pattern already: each argument is one name.
 const char* platformFirstName(const char* argument) { return argument; }
 const char* platformNextName() { return nullptr; }

@@ -96,6 +96,13 @@ const HostSettings& hostSettings() {
             fprintf(stderr, "gifview: %s\n", visibleText(error).c_str());
             exit(2);
         }
+        // Started with neither a desktop nor a terminal and nothing asked for, the run would
+        // show nothing and say nothing.
+        if (settings.display == &noDisplay && valueOf(processEnvironment, "GIFVIEW_DISPLAY").empty() &&
+            settings.snapshotDirectory.empty()) {
+            fputs("gifview: no desktop and no terminal to show the pictures on "
+                  "(GIFVIEW_DISPLAY=none runs without them)\n", stderr);
+        }
     }
     return settings;
 }

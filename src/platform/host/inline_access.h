@@ -34,3 +34,20 @@ inline void farUseSegment(uint16_t segment) {
 inline uint8_t farReadAt(uint16_t offset) { return cpuReadAt(*segmentMachine, offset); }
 
 inline void farWriteAt(uint16_t offset, uint8_t value) { cpuWriteAt(*segmentMachine, offset, value); }
+
+inline uint16_t bytesBeforeValue(const uint8_t* bytes, uint16_t count, uint8_t value) {
+    const void* found = __builtin_memchr(bytes, value, count);
+    return found != nullptr ? static_cast<uint16_t>(static_cast<const uint8_t*>(found) - bytes) : count;
+}
+
+// Eight bytes at a time while they all match, then byte by byte.
+inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value) {
+    const uint64_t eight = 0x0101010101010101ull * value;
+    uint16_t n = 0;
+    for (uint64_t word; n + 8 <= count; n = static_cast<uint16_t>(n + 8)) {
+        __builtin_memcpy(&word, bytes + n, sizeof word);
+        if (word != eight) break;
+    }
+    while (n < count && bytes[n] == value) ++n;
+    return n;
+}
