@@ -34,12 +34,14 @@ endif()
 # Everything in one 64 KB segment, so no position independence, no stack protector, no
 # unwind tables; sections per function so that ld drops what nobody calls; 4-byte stack
 # alignment, as nothing here needs more. Loop distribution stays off so that the compiler
-# never turns the runtime's own memset or memcpy loops into calls of themselves. GIFVIEW_DOS
-# gives the seam header the DOS platform's inline accesses.
+# never turns the runtime's own memset or memcpy loops into calls of themselves. The first
+# three arguments of every call go in registers (the assembly that calls C code knows it):
+# no pushes, no stack to clean up after a call, 1.1 KB less code. GIFVIEW_DOS gives the seam
+# header the DOS platform's inline accesses.
 set(GIFVIEW_DOS_COMMON_FLAGS
   -m16 -march=i386 -ffreestanding -nostdlib -nostdinc -isystem ${GIFVIEW_DOS_GCC_INCLUDE}
   -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables
-  -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mregparm=3
   -fno-tree-loop-distribute-patterns -DGIFVIEW_DOS)
 # Code is compiled for size, but for giflib's line decoder, whose loop over the LZW codes is
 # the time a DOS user waits. DOSBox at fixed cycles, like a 386 near enough, takes time by the
