@@ -83,6 +83,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
             setrlimit(RLIMIT_FSIZE, &size);
             signal(SIGXFSZ, limits.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
         }
+        // As a shell starts a program in the foreground: a background shell's ignored SIGINT
+        // would otherwise be the program's too.
+        if (limits.signalNumber != 0) signal(limits.signalNumber, SIG_DFL);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
