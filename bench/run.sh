@@ -21,7 +21,7 @@
 #     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour photos in mode 12h
 #     (a dithered one, and a smooth one that compresses three times as well, so that its
 #     decoding costs less under each pixel),
-#     and at most 1.25 times for the animation whose every frame brings a colour table of its
+#     and at most 1.10 times for the animation whose every frame brings a colour table of its
 #     own, which is drawn through a nearest-colour map made for each frame; at most 1.10 times
 #     for the animation whose every frame after the first has stretches of transparent pixels;
 #   - the heap peak of the largest picture is that of a 1x1 picture, within 8 KB;
@@ -74,7 +74,7 @@ photo-4000x3000-256|svga|1.07|photo 4000 3000 8
 photo-8000x8000-256|svga|1.07|photo 8000 8000 8
 lines-10000x10000-2|svga|1.07|lines 10000 10000
 anim-320x200-1frame|svga|-|animation 320 200 1
-anim-320x200-200frames|svga|1.25|animation 320 200 200
+anim-320x200-200frames|svga|1.10|animation 320 200 200
 anim-320x200-200global|svga|1.07|animation-global 320 200 200
 anim-320x200-200transparent|svga|1.10|animation-transparent 320 200 200"
 if [ "$quick" = 1 ]; then

@@ -10,7 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # Every test removes what it makes in the temporary folder: the suites run with a folder of
 # their own for it, which must be empty at the end.
-scratch=$(mktemp -d)
+scratch=$(mktemp -d -t gvt.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch" TEST_TMPDIR="$scratch"
 check_temporary_folder() {

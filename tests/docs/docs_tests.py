@@ -1,6 +1,6 @@
 """The documents follow the code: every GIFVIEW_* variable the program reads, every option,
 every built-in adapter and every terminal form is named in the manual page and the README
-(the adapters in PROFILES.md too). Each list is read from the table the program itself uses.
+(the adapters in PROFILES.md too, the options in the DOS release's GIFVIEW.TXT). Each list is read from the table the program itself uses.
 
     docs_tests.py SOURCE_ROOT
 """
@@ -61,6 +61,7 @@ def manual():
 
 def main():
     man, readme, profiles = manual(), read("README.md"), read("src/platform/host/model/PROFILES.md")
+    release_text = read("doc/dos/GIFVIEW.TXT")
     missing = []
 
     def need(document, name, text, pattern):
@@ -78,6 +79,7 @@ def main():
     for letter in lists["options"]:
         need("the manual page", "-" + letter, man, r"^\.B -%s$" % letter)
         need("the README", "-" + letter, readme, r"`-%s`" % letter)
+        need("GIFVIEW.TXT", "-" + letter, release_text, r"^  -%s " % letter)
     for name in lists["adapters"]:
         word = re.escape(name)
         need("the manual page", "the adapter " + name, man, r"^\.BR? %s( ,)?$" % word)

@@ -113,7 +113,8 @@ class Batch:
             lines += errorlevel_lines(n)
         write_batch(self.drive, "RUN.BAT", lines)
         levels = os.path.join(self.drive, LEVELS)
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(self.work, "home"))
+        # Dummy audio too: PulseAudio would leave a folder in the temporary folder.
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=os.path.join(self.work, "home"))
         with open(os.path.join(self.work, "dosbox.log"), "ab") as log:
             proc = subprocess.Popen(["dosbox", "-conf", self.config()], env=env,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)

@@ -26,8 +26,10 @@ cmake --build "$build" -j 6 --target $drivers fuzz_seeds make_samples >/dev/null
 # The viewer's seeds are made as tests/fuzz/run.sh makes them.
 rm -rf "$build/viewer-seeds" "$build/samples" "$build/profiles"
 mkdir -p "$build/viewer-seeds" "$build/samples" "$build/profiles"
-"$build/tools/make_samples" "$build/samples" >/dev/null
-"$build/tests/fuzz/fuzz_seeds" "$build/viewer-seeds" "$build"/samples/*.gif >/dev/null 2>&1
+# Their own counts are of no interest, and would land in the working folder.
+LLVM_PROFILE_FILE="$build/profiles/tools-%p.profraw.unused" "$build/tools/make_samples" "$build/samples" >/dev/null
+LLVM_PROFILE_FILE="$build/profiles/tools-%p.profraw.unused" "$build/tests/fuzz/fuzz_seeds" "$build/viewer-seeds" \
+    "$build"/samples/*.gif >/dev/null 2>&1
 
 objects=""
 for name in $targets; do

@@ -54,6 +54,10 @@ def vesa_seeds():
         + picture(1024, 768, 200, interlaced=True),
         "banks-smaller-than-a-line.bin": card(0, [mode_record(0x101, 640, 480, packed_a, 1, 1)]) + picture(640, 480, 256),
         "planar-256x256.bin": card(2, [mode_record(0x170, 256, 256, PLANAR | packed_a, 64, 64, 8)]) + picture(256, 256, 16),
+        # Padded lines make the plane larger than one 16 KB bank, within the 64 KB window, and
+        # row 117 runs across the first bank's end.
+        "planar-across-banks.bin": card(0, [mode_record(0x171, 128, 128, PLANAR | packed_a, 16, 16, 124)])
+        + picture(128, 128, 16),
         "planar-and-packed-window-b.bin": card(4, [mode_record(0x102, 400, 160, PLANAR | WRITE_B, 32, 64, 0, 0, 1),
                                                     mode_record(0x120, 400, 300, WRITE_B, 8, 32, 0, 0, 1)])
         + picture(400, 300, 16),

@@ -1,17 +1,18 @@
-// The run's display (display_choice.h), paced. The display follows the monitor as it changes: the portable program reports nothing to it,
-// so the host looks at the model from the calls the program makes anyway. File reads come
-// every few hundred bytes of a picture; there the display takes in the person's input, shows
-// a change of mode or colours at once and the screen's contents at most as often as the
-// display asks (about 60 times a second in a window), less often when showing costs much, so that decoding keeps most of the time. A
+// The run's display (display_choice.h), paced. The display follows the monitor as it
+// changes: the portable program reports nothing to it, so the host looks at the model from
+// the calls the program makes anyway. File reads come every few hundred bytes of a picture;
+// there the display takes in the person's input, shows a change of mode or colours at once
+// and the screen's contents at most as often as the display asks (about 60 times a second in
+// a window), less often when showing costs much, so that decoding keeps most of the time. A
 // message written to the error stream, and every key wait, show the screen at once.
 //
-// Leaving: closing the window, or Ctrl+C in either display, ends the run as Escape after a
-// picture would. The program knows only key codes, and a message's key wait ignores Escape,
-// so from then on every key wait, the one in progress included, answers Escape at once: a
-// message passes, the next picture's wait (or the one in progress) ends the viewing loop,
-// the start-up mode is set again and the exit status is 0. Leaving while a file is read and
-// drawn (the quit key then too) does not wait for the picture: the host sets the start-up
-// mode again and ends the run itself, at the next read.
+// Leaving: closing the window, or Ctrl+C in either display, ends the run as the quit key
+// after a picture would. The program knows only key codes, and a message's key wait ignores
+// the quit key, so from then on every key wait, the one in progress included, answers the
+// quit key at once: a message passes, the next picture's wait (or the one in progress) ends
+// the viewing loop, the start-up mode is set again and the exit status is 0. Leaving while a
+// file is read and drawn (the quit key then too) does not wait for the picture: the read path
+// sets the start-up mode again and ends the run itself, at the next read.
 #pragma once
 
 #include <stddef.h>
