@@ -947,3 +947,21 @@ TEST_F(Viewer, RestoreToPreviousImagesThatAnImageFollowsAreNeverDrawn) {
     EXPECT_EQ(fakedisplay::eventsStartingWith("put").size(), 3u);
     EXPECT_EQ(canvasRows(2, 4), (std::vector<std::string>{"1111", "3111"}));
 }
+
+TEST_F(Viewer, RestoreToPreviousImagesThatAreNotDrawnTakeNoPaletteEntries) {
+    GifBuilder gif;
+    gif.header().screen(4, 1, {{0, 0, 0}, {255, 255, 255}});
+    gif.image(fromRows(0, 0, {"0101"}));
+    for (uint8_t k = 0; k < 3; ++k) {
+        Image undrawn = fromRows(0, 0, {"0000"});
+        undrawn.localTable = {{static_cast<uint8_t>(200 + k), 0, 0}, {0, 0, 0}};
+        gif.graphicControl(0, -1, 3).image(undrawn);
+    }
+    Image last = fromRows(3, 0, {"0"});
+    last.localTable = {{0, 0, 252}, {0, 0, 0}};
+    GifViewer viewer = view(gif.image(last).trailer());
+    EXPECT_EQ(viewer.completed, 1);
+    EXPECT_EQ(canvasRows(1, 4), (std::vector<std::string>{"0102"}));
+    const auto& dac = fakedisplay::record().dac;
+    EXPECT_EQ((std::vector<int>{dac[6], dac[7], dac[8]}), (std::vector<int>{0, 0, 63}));
+}

@@ -270,7 +270,8 @@ int16_t GifViewer::drawRows() {
     RowWriters writers = writersOfScreen();
     uint8_t rowBuffer[chunkPixels];
     uint8_t map[colourMapEntries];
-    bool mapped = makeMapForImage(map);
+    // An image decoded without being drawn takes no palette entries.
+    bool mapped = imageDrawn && makeMapForImage(map);
     bool transparent = imageTransparent != noTransparentIndex;
     uint8_t transparentIndex = static_cast<uint8_t>(imageTransparent);
     const GifImageDesc& image = gif->Image;
