@@ -27,8 +27,7 @@ Machine* segmentMachine = nullptr;
         return;
     }
     // The index is the Bit Mask's, as only that matched.
-    m.graphics.writeIndex(static_cast<uint8_t>(GraphicsRegister::BitMask));
-    m.graphics.writeData(static_cast<uint8_t>(value >> 8));
+    m.graphics.writeBitMask(static_cast<uint8_t>(value >> 8));
 }
 
 [[gnu::always_inline]] void farUseSegment(uint16_t segment) {
