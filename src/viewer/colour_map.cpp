@@ -49,18 +49,23 @@ void makeTree(ColourList& list, int16_t node, int16_t first, int16_t count) {
 
 struct Search {
     const ColourList& list;
-    int16_t colour[3];
+    int32_t red, green, blue;
     uint32_t bestDistance;
     uint8_t best;
     int16_t bestPlace;
 
+    // A component's squared difference is added only while the sum can still win, as most
+    // entries looked at lose on the first one or two.
     void consider(int16_t place) {
         const ListedColour& e = list.colours[place];
-        uint32_t d = 0;
-        for (int16_t c = 0; c < 3; ++c) {
-            int16_t delta = static_cast<int16_t>(e.colour[c] - colour[c]);
-            d += static_cast<uint32_t>(static_cast<int32_t>(delta) * delta);
-        }
+        int32_t delta = e.colour[0] - red;
+        uint32_t d = static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return;
+        delta = e.colour[1] - green;
+        d += static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return;
+        delta = e.colour[2] - blue;
+        d += static_cast<uint32_t>(delta * delta);
         if (d < bestDistance || (d == bestDistance && e.number < best)) {
             bestDistance = d;
             best = e.number;
@@ -68,17 +73,17 @@ struct Search {
         }
     }
 
+    static int32_t outside(int32_t v, uint8_t low, uint8_t high) {
+        return v < low ? low - v : v > high ? v - high : 0;
+    }
+
     // The squared distance from the colour to the nearest point of a box.
     uint32_t boxDistance(int16_t node) const {
         const ColourBox& box = list.boxes[node];
-        uint32_t d = 0;
-        for (int16_t c = 0; c < 3; ++c) {
-            int16_t delta = colour[c] < box.low[c] ? static_cast<int16_t>(box.low[c] - colour[c])
-                            : colour[c] > box.high[c] ? static_cast<int16_t>(colour[c] - box.high[c])
-                                                      : 0;
-            d += static_cast<uint32_t>(static_cast<int32_t>(delta) * delta);
-        }
-        return d;
+        int32_t r = outside(red, box.low[0], box.high[0]);
+        int32_t g = outside(green, box.low[1], box.high[1]);
+        int32_t b = outside(blue, box.low[2], box.high[2]);
+        return static_cast<uint32_t>(r * r + g * g + b * b);
     }
 
     // The run of `count` entries from `first` under `node`, whose box lies `near` away.
@@ -123,7 +128,7 @@ void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
 }
 
 uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess) {
-    Search s = {list, {colour[0], colour[1], colour[2]}, 0xFFFFFFFF, 0, 0};
+    Search s = {list, colour[0], colour[1], colour[2], 0xFFFFFFFF, 0, 0};
     if (*guess >= 0 && *guess < list.count) s.consider(*guess);
     if (list.inTree > 0) s.searchNode(0, 0, list.inTree, s.boxDistance(0));
     for (int16_t k = list.inTree; k < list.count; ++k) s.consider(k);
@@ -132,14 +137,19 @@ uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* d
     return s.best;
 }
 
+// Each pixel is read, looked up and written before the next is read: left to gather four
+// lookups into one word, the compiler spends more instructions joining them than it saves.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count) {
     uint8_t* end = pixels + count;
-    for (; end - pixels >= 4; pixels += 4) {
-        uint8_t a = map[pixels[0]], b = map[pixels[1]], c = map[pixels[2]], d = map[pixels[3]];
-        pixels[0] = a;
-        pixels[1] = b;
-        pixels[2] = c;
-        pixels[3] = d;
+    for (; end - pixels >= 8; pixels += 8) {
+        pixels[0] = map[pixels[0]];
+        pixels[1] = map[pixels[1]];
+        pixels[2] = map[pixels[2]];
+        pixels[3] = map[pixels[3]];
+        pixels[4] = map[pixels[4]];
+        pixels[5] = map[pixels[5]];
+        pixels[6] = map[pixels[6]];
+        pixels[7] = map[pixels[7]];
     }
     for (; pixels < end; ++pixels) *pixels = map[*pixels];
 }
