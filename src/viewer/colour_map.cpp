@@ -1,7 +1,7 @@
-// Nearest colours by the sum of squared differences of the 8-bit components, searched down a
-// tree of boxes: a box is passed over when even its nearest point is farther than the best
-// entry found, and of two halves the nearer is searched first. The tree is made once for the
-// palette and serves every image drawn with it.
+// Nearest colours by the sum of squared differences of the 8-bit components, searched run by
+// run: a run is passed over when even the nearest point of its box is farther than the best
+// entry found. The search starts from a guess, which is mostly near, so that most runs are
+// passed over; the runs are made once for the palette and serve every image drawn with it.
 #include "colour_map.h"
 
 namespace {
@@ -32,19 +32,26 @@ void sortRun(ListedColour* colours, int16_t count, int16_t component) {
     }
 }
 
-void makeTree(ColourList& list, int16_t node, int16_t first, int16_t count) {
-    ColourBox& box = list.boxes[node];
+// Halves of a run along its widest component, down to runs of at most `leafEntries`. All
+// runs end at the same depth, as the halves of a run differ by at most one entry, so there
+// are at most 16 of 256 entries.
+void makeRuns(ColourList& list, int16_t first, int16_t count) {
+    ColourBox box;
     boxOf(list.colours + first, count, box);
-    if (count <= leafEntries) return;
+    if (count <= leafEntries) {
+        list.boxes[list.runs] = box;
+        list.runStart[list.runs] = first;
+        list.runStart[++list.runs] = static_cast<int16_t>(first + count);
+        return;
+    }
     int16_t widest = 0;
     for (int16_t c = 1; c < 3; ++c) {
         if (box.high[c] - box.low[c] > box.high[widest] - box.low[widest]) widest = c;
     }
     sortRun(list.colours + first, count, widest);
     int16_t half = static_cast<int16_t>(count / 2);
-    makeTree(list, static_cast<int16_t>(2 * node + 1), first, half);
-    makeTree(list, static_cast<int16_t>(2 * node + 2), static_cast<int16_t>(first + half),
-             static_cast<int16_t>(count - half));
+    makeRuns(list, first, half);
+    makeRuns(list, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half));
 }
 
 struct Search {
@@ -77,32 +84,17 @@ struct Search {
         return v < low ? low - v : v > high ? v - high : 0;
     }
 
-    // The squared distance from the colour to the nearest point of a box.
-    uint32_t boxDistance(int16_t node) const {
-        const ColourBox& box = list.boxes[node];
-        int32_t r = outside(red, box.low[0], box.high[0]);
-        int32_t g = outside(green, box.low[1], box.high[1]);
-        int32_t b = outside(blue, box.low[2], box.high[2]);
-        return static_cast<uint32_t>(r * r + g * g + b * b);
-    }
-
-    // The run of `count` entries from `first` under `node`, whose box lies `near` away.
-    void searchNode(int16_t node, int16_t first, int16_t count, uint32_t near) {
-        if (near > bestDistance) return;
-        if (count <= leafEntries) {
-            for (int16_t k = first; k < first + count; ++k) consider(k);
-            return;
-        }
-        int16_t half = static_cast<int16_t>(count / 2);
-        int16_t low = static_cast<int16_t>(2 * node + 1), high = static_cast<int16_t>(low + 1);
-        uint32_t lowNear = boxDistance(low), highNear = boxDistance(high);
-        if (lowNear <= highNear) {
-            searchNode(low, first, half, lowNear);
-            searchNode(high, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), highNear);
-        } else {
-            searchNode(high, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), highNear);
-            searchNode(low, first, half, lowNear);
-        }
+    // Whether the nearest point of a box is no farther than the best entry found.
+    bool mayHoldNearer(const ColourBox& box) const {
+        int32_t delta = outside(red, box.low[0], box.high[0]);
+        uint32_t d = static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return false;
+        delta = outside(green, box.low[1], box.high[1]);
+        d += static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return false;
+        delta = outside(blue, box.low[2], box.high[2]);
+        d += static_cast<uint32_t>(delta * delta);
+        return d <= bestDistance;
     }
 };
 
@@ -116,8 +108,9 @@ void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf)
         colourOf(static_cast<uint8_t>(j), e.colour);
         e.number = static_cast<uint8_t>(j);
     }
-    list.inTree = list.count;
-    if (list.count > 0) makeTree(list, 0, 0, list.count);
+    list.inRuns = list.count;
+    list.runs = 0;
+    if (list.count > 0) makeRuns(list, 0, list.count);
 }
 
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
@@ -130,8 +123,11 @@ void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
 uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess) {
     Search s = {list, colour[0], colour[1], colour[2], 0xFFFFFFFF, 0, 0};
     if (*guess >= 0 && *guess < list.count) s.consider(*guess);
-    if (list.inTree > 0) s.searchNode(0, 0, list.inTree, s.boxDistance(0));
-    for (int16_t k = list.inTree; k < list.count; ++k) s.consider(k);
+    for (int16_t r = 0; r < list.runs; ++r) {
+        if (!s.mayHoldNearer(list.boxes[r])) continue;
+        for (int16_t k = list.runStart[r]; k < list.runStart[r + 1]; ++k) s.consider(k);
+    }
+    for (int16_t k = list.inRuns; k < list.count; ++k) s.consider(k);
     *distance = s.bestDistance;
     *guess = s.bestPlace;
     return s.best;

@@ -97,7 +97,7 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
 
 // The map for the colours of `table`, or of the first table when it is null.
 bool mapColoursWith(ColourList& list, bool made, uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
-    if (!made || list.inTree != list.count) listColours(list, heldEntries, colourOfEntry);
+    if (!made || list.inRuns != list.count) listColours(list, heldEntries, colourOfEntry);
     MapWork work = {list, 0, 0, false};
     bool changes = false;
     uint8_t colour[3];
