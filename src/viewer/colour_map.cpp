@@ -137,15 +137,9 @@ uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* d
 // lookups into one word, the compiler spends more instructions joining them than it saves.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count) {
     uint8_t* end = pixels + count;
-    for (; end - pixels >= 8; pixels += 8) {
-        pixels[0] = map[pixels[0]];
-        pixels[1] = map[pixels[1]];
-        pixels[2] = map[pixels[2]];
-        pixels[3] = map[pixels[3]];
-        pixels[4] = map[pixels[4]];
-        pixels[5] = map[pixels[5]];
-        pixels[6] = map[pixels[6]];
-        pixels[7] = map[pixels[7]];
+    for (; end - pixels >= 16; pixels += 16) {
+#pragma GCC unroll 16
+        for (int16_t k = 0; k < 16; ++k) pixels[k] = map[pixels[k]];
     }
     for (; pixels < end; ++pixels) *pixels = map[*pixels];
 }
