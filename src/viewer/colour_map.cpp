@@ -32,10 +32,10 @@ void sortRun(ListedColour* colours, int16_t count, int16_t component) {
     }
 }
 
-// Halves of a run along its widest component, down to runs of at most `leafEntries`. All
+// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most `leafEntries`. All
 // runs end at the same depth, as the halves of a run differ by at most one entry, so there
 // are at most 16 of 256 entries.
-void makeRuns(ColourList& list, int16_t first, int16_t count) {
+void makeRuns(ColourList& list, int16_t first, int16_t count, bool sorted) {
     ColourBox box;
     boxOf(list.colours + first, count, box);
     if (count <= leafEntries) {
@@ -48,10 +48,19 @@ void makeRuns(ColourList& list, int16_t first, int16_t count) {
     for (int16_t c = 1; c < 3; ++c) {
         if (box.high[c] - box.low[c] > box.high[widest] - box.low[widest]) widest = c;
     }
-    sortRun(list.colours + first, count, widest);
+    if (sorted) sortRun(list.colours + first, count, widest);
     int16_t half = static_cast<int16_t>(count / 2);
-    makeRuns(list, first, half);
-    makeRuns(list, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half));
+    makeRuns(list, first, half, sorted);
+    makeRuns(list, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), sorted);
+}
+
+// The sum of the runs' boxes' sides: the smaller, the more runs a search passes over.
+uint32_t spreadOfRuns(const ColourList& list) {
+    uint32_t spread = 0;
+    for (int16_t r = 0; r < list.runs; ++r) {
+        for (int16_t c = 0; c < 3; ++c) spread += static_cast<uint32_t>(list.boxes[r].high[c] - list.boxes[r].low[c]);
+    }
+    return spread;
 }
 
 struct Search {
@@ -98,9 +107,7 @@ struct Search {
     }
 };
 
-}  // namespace
-
-void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
+void listInOrder(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
     list.count = 0;
     for (int16_t j = 0; j < colourMapEntries; ++j) {
         if (!inEntrySet(entries, j)) continue;
@@ -110,7 +117,22 @@ void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf)
     }
     list.inRuns = list.count;
     list.runs = 0;
-    if (list.count > 0) makeRuns(list, 0, list.count);
+}
+
+}  // namespace
+
+void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
+    listInOrder(list, entries, colourOf);
+    if (list.count == 0) return;
+    // A table whose neighbouring entries are alike, as a quantiser's ramps are, gives tighter
+    // boxes cut in table order than by halving along the widest component.
+    makeRuns(list, 0, list.count, true);
+    uint32_t halved = spreadOfRuns(list);
+    listInOrder(list, entries, colourOf);
+    makeRuns(list, 0, list.count, false);
+    if (spreadOfRuns(list) <= halved) return;
+    listInOrder(list, entries, colourOf);
+    makeRuns(list, 0, list.count, true);
 }
 
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
