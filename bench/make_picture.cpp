@@ -2,6 +2,9 @@
 // encoder makes it and their sizes are those of real files:
 //
 //   make_picture photo WIDTH HEIGHT BITS FILE        smooth colour gradients with dither noise
+//   make_picture smooth-photo WIDTH HEIGHT BITS FILE the same gradients with an ordered
+//                                                    dither and no noise: it compresses more
+//                                                    than twice as well, as a clean photo does
 //   make_picture lines WIDTH HEIGHT FILE             a 2-colour line drawing
 //   make_picture animation WIDTH HEIGHT FRAMES FILE  frames, each with its own colour table
 //   make_picture animation-global WIDTH HEIGHT FRAMES FILE   the same frames, with the global
@@ -115,7 +118,19 @@ void photoRow(const Tone& tone, int y, int levels, int grain, Random& random,
     }
 }
 
-void writePhoto(const char* path, int width, int height, int bits) {
+// One row of indices: the tone quantised against a 4x4 ordered-dither threshold, without
+// noise, so that rows repeat their patterns and the LZW strings grow long.
+void smoothRow(const Tone& tone, int y, int levels, std::vector<GifPixelType>& row) {
+    static const uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    float top = static_cast<float>(levels - 1);
+    for (size_t x = 0; x < row.size(); ++x) {
+        float threshold = (bayer[y & 3][x & 3] + 0.5f) / 16.0f;
+        int index = static_cast<int>(tone.at(static_cast<int>(x), y) * top + threshold);
+        row[x] = static_cast<GifPixelType>(index < 0 ? 0 : index > levels - 1 ? levels - 1 : index);
+    }
+}
+
+void writePhoto(const char* path, int width, int height, int bits, bool smooth) {
     GifFileType* gif = create(path);
     ColorMapObject* table = rampTable(bits, 0.0);
     check(gif, EGifPutScreenDesc(gif, width, height, bits, 0, table), "screen descriptor");
@@ -126,7 +141,10 @@ void writePhoto(const char* path, int width, int height, int bits) {
     int levels = 1 << bits;
     int grain = bits >= 8 ? 3 : bits >= 4 ? 1 : 0;
     for (int y = 0; y < height; ++y) {
-        photoRow(tone, y, levels, grain, random, row);
+        if (smooth)
+            smoothRow(tone, y, levels, row);
+        else
+            photoRow(tone, y, levels, grain, random, row);
         check(gif, EGifPutLine(gif, row.data(), width), "pixels");
     }
     GifFreeMapObject(table);
@@ -235,13 +253,13 @@ int number(const char* text) {
 
 int main(int argc, char** argv) {
     std::string kind = argc > 1 ? argv[1] : "";
-    if (kind == "photo" && argc == 6) {
+    if ((kind == "photo" || kind == "smooth-photo") && argc == 6) {
         int bits = number(argv[4]);
         if (bits > 8) {
             fprintf(stderr, "make_picture: at most 8 bits a pixel\n");
             return 2;
         }
-        writePhoto(argv[5], number(argv[2]), number(argv[3]), bits);
+        writePhoto(argv[5], number(argv[2]), number(argv[3]), bits, kind == "smooth-photo");
     } else if (kind == "lines" && argc == 5) {
         writeLines(argv[4], number(argv[2]), number(argv[3]));
     } else if ((kind == "animation" || kind == "animation-global") && argc == 6) {
@@ -251,6 +269,7 @@ int main(int argc, char** argv) {
     } else {
         fprintf(stderr,
                 "usage: make_picture photo WIDTH HEIGHT BITS FILE\n"
+                "       make_picture smooth-photo WIDTH HEIGHT BITS FILE\n"
                 "       make_picture lines WIDTH HEIGHT FILE\n"
                 "       make_picture animation WIDTH HEIGHT FRAMES FILE\n"
                 "       make_picture animation-global WIDTH HEIGHT FRAMES FILE\n"

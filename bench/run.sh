@@ -18,7 +18,9 @@
 #
 # Goals checked, and the exit status 1 when one is missed:
 #   - the program takes at most 1.07 times the instructions of decoding alone for a picture
-#     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour picture in mode 12h,
+#     shown in a VESA 256-colour mode, at most 2.00 times for the 16-colour photos in mode 12h
+#     (a dithered one, and a smooth one that compresses three times as well, so that its
+#     decoding costs less under each pixel),
 #     and at most 1.10 times for the animation whose every frame brings a colour table of its
 #     own, which is drawn through a nearest-colour map made for each frame; at most 1.10 times
 #     for the animation whose every frame after the first has stretches of transparent pixels;
@@ -66,6 +68,7 @@ rm -f "$results"/*
 # decoding them.
 table="photo-1x1-256|svga|-|photo 1 1 8
 photo-640x480-16|vga|2.00|photo 640 480 4
+smooth-640x480-16|vga|2.00|smooth-photo 640 480 4
 photo-1024x768-256|svga|1.07|photo 1024 768 8
 photo-4000x3000-256|svga|1.07|photo 4000 3000 8
 photo-8000x8000-256|svga|1.07|photo 8000 8000 8

@@ -34,13 +34,31 @@ endif()
 # Everything in one 64 KB segment, so no position independence, no stack protector, no
 # unwind tables; sections per function so that ld drops what nobody calls; 4-byte stack
 # alignment, as nothing here needs more. Loop distribution stays off so that the compiler
-# never turns the runtime's own memset or memcpy loops into calls of themselves. GIFVIEW_DOS
-# gives the seam header the DOS platform's inline accesses.
+# never turns the runtime's own memset or memcpy loops into calls of themselves. The first
+# three arguments of every call go in registers (the assembly that calls C code knows it):
+# no pushes, no stack to clean up after a call, 1.1 KB less code. GIFVIEW_DOS gives the seam
+# header the DOS platform's inline accesses.
 set(GIFVIEW_DOS_COMMON_FLAGS
-  -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem ${GIFVIEW_DOS_GCC_INCLUDE}
+  -m16 -march=i386 -ffreestanding -nostdlib -nostdinc -isystem ${GIFVIEW_DOS_GCC_INCLUDE}
   -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables
-  -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -mregparm=3
   -fno-tree-loop-distribute-patterns -DGIFVIEW_DOS)
+# Code is compiled for size, but for giflib's line decoder, whose loop over the LZW codes is
+# the time a DOS user waits. DOSBox at fixed cycles, like a 386 near enough, takes time by the
+# instructions run, so these flags are those that run the fewest (bench/dos/run.sh measures
+# them): -O2; inlining the input of codes and bytes and the walk down a code's prefixes into
+# the line loop, one function then, which saves the calls and keeps the decoder's state in
+# registers across a code (about 12% fewer instructions on a 256-colour photo); loops
+# unrolled twice, above all the table's reset at each clear code (2-7%; four times is larger
+# and no faster); no global common subexpressions and no induction variable rewriting, whose
+# copies cost more registers than they save (0.5% and 1%); no alignment padding, which on
+# this processor buys nothing and is run where it falls inside a path. They are given to the
+# one function that loop is in (src/platform/dos/CMakeLists.txt): the rest of giflib,
+# compiled so, would grow by a kilobyte and gain nothing.
+set(GIFVIEW_DOS_SIZE_FLAGS -Os)
+set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
+set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
+  -fno-gcse -fno-ivopts -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
 set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
   -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
 set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)

@@ -748,6 +748,57 @@ TEST_F(Display, PlanarBankEndMovesTheWindowOnlyWhenAPixelIsWrittenPastIt) {
     EXPECT_EQ(rowCursor.bytesLeft, 1024);
 }
 
+// Runs are written a pixel at a time up to a byte's start, then whole bytes while the bank
+// holds them, then a pixel at a time again: every start column within a byte, runs shorter
+// and longer than a byte, and runs that cross a bank end, in one run of a row or in two.
+// Mode 12h is given banks of 1 KB, as in the case above; where a run goes past the bank end,
+// the window moves once and the pixels before it are checked.
+TEST_F(Display, PlanarRunsOfEveryAlignmentAndLengthAcrossABankEnd) {
+    struct Case {
+        int16_t column;
+        std::vector<int16_t> runs;
+    } cases[] = {
+        {0, {7}}, {0, {8}}, {0, {9}}, {3, {5}}, {3, {6}}, {3, {21}}, {7, {1, 16}}, {0, {640}},
+        {500, {5, 40}},  // the bank ends at column 512: whole bytes on both sides of it
+        {505, {30}},     // ... right after the run's head of single pixels
+        {507, {5, 1}},   // ... after the last pixel of a run, so the next one moves the window
+        {480, {100}},    // ... after 4 whole bytes of a run that goes on past it
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(discoverVesaModes(), 1);
+        modeTable[4].windowSegment = 0;
+        setUpScreen(480, 640, 16);
+        ASSERT_EQ(activeScreen.modeNumber, 0x12);
+        clearScreen(5);
+        activeScreen.activeMode.bankSize = 1024;
+        activeScreen.activeMode.bankStep = 1;
+        activeScreen.activeMode.windowFunction = modeTable[4].windowFunction;
+        startRowPlanar(12, c.column);  // row 12 of the plane starts 64 bytes before the bank ends
+        int total = 0;
+        for (int16_t n : c.runs) total += n;
+        std::vector<uint8_t> pixels = ramp(static_cast<size_t>(total), 1);
+        uint32_t before = windowMoves();
+        int done = 0;
+        for (int16_t n : c.runs) {
+            putPixelsPlanar(pixels.data() + done, n);
+            done += n;
+        }
+        int end = c.column + total;
+        std::string label = std::to_string(c.column) + "+" + std::to_string(total);
+        EXPECT_EQ(windowMoves() - before, end > 512 ? 1u : 0u) << label;
+        EXPECT_EQ(rowCursor.column, end) << label;
+        EXPECT_EQ(rowCursor.linearOffset, 12u * 80 + static_cast<uint32_t>(end / 8)) << label;
+        EXPECT_EQ(rowCursor.bitMask, 0x8000 >> (end % 8)) << label;
+        EXPECT_EQ(rowCursor.bytesLeft, end > 512 ? 1024 - (end - 512) / 8 : 64 - end / 8) << label;
+        for (int x = 0; x < 512; ++x) {
+            int expected = x >= c.column && x < end ? pixels[x - c.column] & 15 : 5;
+            ASSERT_EQ(planarPixel(80, 12, x), expected) << label << " column " << x;
+        }
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(planarPixel(80, 11, x), 5) << label << " column " << x;
+    }
+}
+
 // ---- Transparency and disposal through the viewer -----------------------------------------
 
 // The pixel of the picture at a row and column, in whichever kind of mode is in force.

@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """The DOS speed benchmark: GIFVIEW.COM against DECODE.COM (giflib alone, same read callback)
-on the same pictures, in DOSBox at a fixed 20,000 cycles a millisecond (about a 386 at 25 MHz).
+on the same pictures, in DOSBox at a fixed 20,000 cycles a millisecond (about a 386 at 25 MHz),
+and, with a reference build, both of them against the reference's two programs in the same run.
 
 Times are emulated time: STAMP.COM notes the BIOS tick count and timer 0's count before and
 after each program, so the host's speed does not enter. Every key wait of the viewer is
 answered at once from a redirected input. The pictures are made here with PIL: smooth
 photo-like fields with fine grain, reduced to the palette with dithering and written with
-PIL's own LZW encoder.
+PIL's own LZW encoder; one 16-colour photo is left without grain and dithered in larger
+patches, so it compresses about twice as well and decoding costs less under each pixel. The
+two animations are the Linux benchmark's, written by its picture maker.
 
-Usage: bench.py BUILD_FOLDER [--runs N] [--cycles N] [--compare OTHER.COM]. Exit status 1 when
-a picture takes more than its goal times its decoding alone. With --compare another build of
-the viewer is timed in the same run, each of its runs straight after one of this build's."""
+Usage: bench.py BUILD_FOLDER [--reference FOLDER] [--runs N] [--cycles N] [--compare OTHER.COM].
+FOLDER holds the reference's GIFVIEW.COM and DECODE.COM. With --compare another build of the
+viewer alone is timed in the same run, each of its runs straight after one of this build's.
+Exit status 1 when a goal is missed."""
 
 import argparse
 import os
@@ -19,7 +23,7 @@ import shutil
 import subprocess
 import sys
 
-from PIL import Image, ImageOps
+from PIL import Image, ImageFilter, ImageOps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "dos"))
@@ -27,29 +31,55 @@ from dosbox_batch import write_batch, write_config  # noqa: E402
 
 TIMER_HZ = 1193182
 COUNTS_PER_TICK = 65536
-# Name, width, height, colours, viewer options, goal (the most times its decoding alone; None
-# for none). Without -v the 16-colour picture is shown in a VESA 256-colour mode; with -v in
-# mode 12h, through the planar writer.
-PICTURES = [
-    ("P320", 320, 200, 256, "", 1.05),
-    ("P1024", 1024, 768, 256, "", 1.05),
-    ("P16", 640, 480, 16, "", None),
-    ("P16", 640, 480, 16, "-v", 1.50),
-    ("ANIML", 320, 200, 256, "", 1.10),
-    ("ANIMG", 320, 200, 256, "", 1.05),
-    ("ANIMT", 320, 200, 256, "", 1.10),
+# Name, width, height, colours, grain, seed.
+PHOTOS = [
+    ("P320", 320, 200, 256, 0.06, 1),
+    ("P1024", 1024, 768, 256, 0.06, 2),
+    ("P16", 640, 480, 16, 0.06, 3),
+    ("P640", 640, 480, 256, 0.06, 4),
+    ("P16C", 640, 480, 16, 0.0, 5),
 ]
-# The Linux benchmark's animations, written by its picture maker, in 40 frames rather than 200
-# (a 386 takes some 13 seconds to decode them): every frame with a colour table of its own,
-# drawn through a nearest-colour map, and the same frames with the global table only; and those
-# frames with the global table, each after the first with stretches of transparent pixels.
-ANIMATIONS = {"ANIML": "animation", "ANIMG": "animation-global", "ANIMT": "animation-transparent"}
+# The Linux benchmark's animations, in 40 frames rather than 200 (a 386 takes some 13 seconds
+# to decode them): every frame with a colour table of its own, drawn through a nearest-colour
+# map, and the same frames with the global table only; and those frames with the global
+# table, each after the first with stretches of transparent pixels. Name, width, height, kind.
+ANIMATIONS = [("ANIML", 320, 200, "animation"), ("ANIMG", 320, 200, "animation-global"),
+              ("ANIMT", 320, 200, "animation-transparent")]
 ANIMATION_FRAMES = 40
+# Picture, viewer options. Without -v a 16-colour picture is shown in a VESA 256-colour mode;
+# with -v in mode 12h, through the planar writer.
+SHOWINGS = [
+    ("P320", ""),
+    ("P640", ""),
+    ("P1024", ""),
+    ("P16", ""),
+    ("P16", "-v"),
+    ("P16C", ""),
+    ("P16C", "-v"),
+    ("ANIML", ""),
+    ("ANIMG", ""),
+    ("ANIMT", ""),
+]
+# The goals. A 256-colour picture takes at most VESA_GOAL times its decoding alone (a
+# 16-colour one shown in a 256-colour mode has no goal: its decoding is cheap, and the
+# fixed costs of the mode set and the clear weigh more); in mode 12h at most PLANAR_GOAL times the reference's decoding (PLANAR_GOAL_ALONE
+# times its own when there is no reference); and decoding a 256-colour picture of at least
+# 640x480 is at least DECODE_GAIN times as fast as the reference's.
+VESA_GOAL = 1.05
+# ... but for the animation whose every frame is drawn through a colour map of its own, and the
+# one whose frames are written in stretches between transparent pixels.
+OWN_GOALS = {"ANIML": 1.10, "ANIMT": 1.10}
+PLANAR_GOAL = 1.35
+PLANAR_GOAL_ALONE = 1.50
+DECODE_GAIN = 1.10
+# The largest GIFVIEW.COM may be.
+SIZE_GOAL = 24576
 
 
-def photo_like(width, height, colours, seed):
+def photo_like(width, height, colours, grain, seed):
     """Smooth random fields at several scales with a little grain, one per colour channel;
-    then a palette of COLOURS picked from the picture, and Floyd-Steinberg dithering."""
+    then a palette of COLOURS picked from the picture, and Floyd-Steinberg dithering. Without
+    grain the field is smoothed before quantising, so the dither makes longer runs."""
     rng = random.Random(seed)
     channels = []
     for _ in range(3):
@@ -61,8 +91,12 @@ def photo_like(width, height, colours, seed):
             big = small.resize((width, height), Image.BICUBIC)
             weights += weight
             total = big if total is None else Image.blend(total, big, weight / weights)
-        grain = Image.frombytes("L", (width, height), rng.randbytes(width * height))
-        channels.append(ImageOps.autocontrast(Image.blend(total, grain, 0.06), cutoff=1))
+        noise = Image.frombytes("L", (width, height), rng.randbytes(width * height))
+        if grain > 0:
+            total = Image.blend(total, noise, grain)
+        else:
+            total = total.filter(ImageFilter.GaussianBlur(2))
+        channels.append(ImageOps.autocontrast(total, cutoff=1))
     rgb = Image.merge("RGB", channels)
     picture = rgb.quantize(colors=colours, method=Image.Quantize.MEDIANCUT,
                            dither=Image.Dither.FLOYDSTEINBERG)
@@ -71,21 +105,19 @@ def photo_like(width, height, colours, seed):
 
 
 def make_pictures(folder, build):
+    """Name: width, height, colours, file bytes, pixels decoded."""
     made = {}
-    for seed, (name, width, height, colours, _, _) in enumerate(PICTURES):
-        if name in made:
-            continue
+    maker = os.path.join(build, "bench", "bench_make_picture")
+    for name, width, height, kind in ANIMATIONS:
         path = os.path.join(folder, name + ".GIF")
-        if name in ANIMATIONS:
-            maker = os.path.join(build, "bench", "bench_make_picture")
-            subprocess.run([maker, ANIMATIONS[name], str(width), str(height), str(ANIMATION_FRAMES), path],
-                           check=True)
-            made[name] = (width * ANIMATION_FRAMES, height, colours, os.path.getsize(path))
-            continue
-        photo_like(width, height, colours, seed + 1).save(path, optimize=True)
+        subprocess.run([maker, kind, str(width), str(height), str(ANIMATION_FRAMES), path], check=True)
+        made[name] = (width, height, 256, os.path.getsize(path), width * height * ANIMATION_FRAMES)
+    for name, width, height, colours, grain, seed in PHOTOS:
+        path = os.path.join(folder, name + ".GIF")
+        photo_like(width, height, colours, grain, seed).save(path, optimize=True)
         check = Image.open(path)
         assert check.size == (width, height)
-        made[name] = (width, height, colours, os.path.getsize(path))
+        made[name] = (width, height, colours, os.path.getsize(path), width * height)
     return made
 
 
@@ -94,10 +126,60 @@ def config(work, drive, cycles):
                         f"core=normal\ncputype=386\ncycles=fixed {cycles}", os.path.join(work, "captures"))
 
 
+def batch_lines(runs, programs, other):
+    """Every program on every picture, interleaved run by run so that the reference's and the
+    new build's times come from the same stretch of the session; the other viewer, when there
+    is one, straight after this build's."""
+    lines = ["@ECHO OFF", "STAMP.COM /I"]
+    for run in range(runs):
+        lines += [f"STAMP.COM T.TXT empty{run}a", f"STAMP.COM T.TXT empty{run}b"]
+        for k, (name, options) in enumerate(SHOWINGS):
+            file = name + ".GIF"
+            for tag, viewer, decoder in programs:
+                lines += [f"STAMP.COM T.TXT {tag}view{k}.{run}a",
+                          f"{viewer} {options} {file} < KEYS.TXT".replace("  ", " "),
+                          f"STAMP.COM T.TXT {tag}view{k}.{run}b"]
+                if other and tag == "":
+                    lines += [f"STAMP.COM T.TXT other{k}.{run}a",
+                              f"OTHER.COM {options} {file} < KEYS.TXT".replace("  ", " "),
+                              f"STAMP.COM T.TXT other{k}.{run}b"]
+                if options == "":
+                    lines += [f"STAMP.COM T.TXT {tag}decode{k}.{run}a",
+                              f"{decoder} {file} > DEC{k}.TXT",
+                              f"IF ERRORLEVEL 1 ECHO {k} >> FAILED.TXT",
+                              f"STAMP.COM T.TXT {tag}decode{k}.{run}b"]
+    return lines
+
+
+def run_dosbox(work, drive, cycles):
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(work, "home"))
+    with open(os.path.join(work, "dosbox.log"), "wb") as log:
+        proc = subprocess.Popen(["dosbox", "-conf", config(work, drive, cycles)], env=env,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        try:
+            proc.wait(timeout=1800)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            return False
+    return True
+
+
+def read_stamps(drive):
+    stamps = {}
+    path = os.path.join(drive, "T.TXT")
+    if os.path.exists(path):
+        for line in open(path):
+            label, ticks, counts = line.split()
+            stamps[label] = int(ticks) * COUNTS_PER_TICK + int(counts)
+    return stamps
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--reference", help="folder with the reference's GIFVIEW.COM and DECODE.COM")
+    parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--cycles", type=int, default=20000)
     parser.add_argument("--compare", metavar="GIFVIEW.COM",
                         help="another build of the viewer, timed in the same run, each of its runs "
@@ -111,53 +193,26 @@ def main():
     os.makedirs(os.path.join(work, "home"))
     for name in ("GIFVIEW.COM", "DECODE.COM", "STAMP.COM"):
         shutil.copy(os.path.join(dos, name), drive)
+    programs = [("", "GIFVIEW.COM", "DECODE.COM")]
+    if args.reference:
+        shutil.copy(os.path.join(args.reference, "GIFVIEW.COM"), os.path.join(drive, "GIFREF.COM"))
+        shutil.copy(os.path.join(args.reference, "DECODE.COM"), os.path.join(drive, "DECREF.COM"))
+        programs.append(("r", "GIFREF.COM", "DECREF.COM"))
     if args.compare:
         shutil.copy(args.compare, os.path.join(drive, "OTHER.COM"))
     made = make_pictures(drive, os.path.abspath(args.build))
     with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
         f.write(b" " * 16)
+    write_batch(drive, "BENCH.BAT", batch_lines(args.runs, programs, args.compare))
 
-    lines = ["@ECHO OFF", "STAMP.COM /I"]
-    for run in range(args.runs):
-        lines += [f"STAMP.COM T.TXT empty{run}a", f"STAMP.COM T.TXT empty{run}b"]
-        for k, (name, _, _, _, options, _) in enumerate(PICTURES):
-            file = name + ".GIF"
-            lines += [f"STAMP.COM T.TXT view{k}.{run}a",
-                      f"GIFVIEW.COM {options} {file} < KEYS.TXT".replace("  ", " "),
-                      f"STAMP.COM T.TXT view{k}.{run}b"]
-            if args.compare:
-                lines += [f"STAMP.COM T.TXT other{k}.{run}a",
-                          f"OTHER.COM {options} {file} < KEYS.TXT".replace("  ", " "),
-                          f"STAMP.COM T.TXT other{k}.{run}b"]
-            if options == "":
-                lines += [f"STAMP.COM T.TXT decode{k}.{run}a",
-                          f"DECODE.COM {file} > DEC{k}.TXT",
-                          f"IF ERRORLEVEL 1 ECHO {k} >> FAILED.TXT",
-                          f"STAMP.COM T.TXT decode{k}.{run}b"]
-    write_batch(drive, "BENCH.BAT", lines)
-
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=os.path.join(work, "home"))
-    with open(os.path.join(work, "dosbox.log"), "wb") as log:
-        proc = subprocess.Popen(["dosbox", "-conf", config(work, drive, args.cycles)], env=env,
-                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        try:
-            proc.wait(timeout=1800)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            print("bench: DOSBox did not end within 30 minutes", file=sys.stderr)
-            return 2
-
-    stamps = {}
-    path = os.path.join(drive, "T.TXT")
-    if os.path.exists(path):
-        for line in open(path):
-            label, ticks, counts = line.split()
-            stamps[label] = int(ticks) * COUNTS_PER_TICK + int(counts)
+    if not run_dosbox(work, drive, args.cycles):
+        print("bench: DOSBox did not end within 30 minutes", file=sys.stderr)
+        return 2
+    stamps = read_stamps(drive)
     # IF ERRORLEVEL creates the file of its ECHO even when false: only a number counts.
     failed = os.path.join(drive, "FAILED.TXT")
     if os.path.exists(failed) and open(failed).read().split():
-        print("bench: DECODE.COM failed on a picture", file=sys.stderr)
+        print("bench: a decoder failed on a picture", file=sys.stderr)
         return 2
 
     def seconds(label):
@@ -166,56 +221,75 @@ def main():
             return None
         return (b - a) / TIMER_HZ
 
-    def best(prefix):
-        times = [seconds(f"{prefix}.{run}") for run in range(args.runs)]
-        if None in times:
-            return None, times
-        return min(times), times
-
     empty = [seconds(f"empty{run}") for run in range(args.runs)]
     if None in empty:
         print("bench: the run left no time stamps (see the DOSBox log)", file=sys.stderr)
         return 2
     overhead = min(empty)
+
+    def best(prefix):
+        """The best of the runs, less the empty interval; None when a stamp is missing."""
+        times = [seconds(f"{prefix}.{run}") for run in range(args.runs)]
+        if None in times:
+            return None
+        return min(times) - overhead
+
     size = os.path.getsize(os.path.join(drive, "GIFVIEW.COM"))
     print(f"DOSBox svga_s3, core=normal, cycles=fixed {args.cycles}; emulated seconds, best of "
           f"{args.runs} runs; a program's time has the {overhead * 1000:.1f} ms of an empty "
           f"stamp-to-stamp interval taken off (1 BIOS tick = 54.9 ms)")
-    print(f"GIFVIEW.COM: {size} bytes; DECODE.COM: "
-          f"{os.path.getsize(os.path.join(drive, 'DECODE.COM'))} bytes")
-    print(f"{'picture':<28} {'file bytes':>10} {'viewer s':>9} {'ticks':>6} {'decode s':>9} "
-          f"{'ticks':>6} {'ratio':>6} {'cyc/px':>6}  goal")
-    missed = False
+    sizes = f"GIFVIEW.COM: {size} bytes; DECODE.COM: {os.path.getsize(os.path.join(drive, 'DECODE.COM'))} bytes"
+    if args.reference:
+        sizes += (f"; reference GIFVIEW.COM: {os.path.getsize(os.path.join(drive, 'GIFREF.COM'))} bytes, "
+                  f"DECODE.COM: {os.path.getsize(os.path.join(drive, 'DECREF.COM'))} bytes")
+    print(sizes)
+    missed = []
+    if size > SIZE_GOAL:
+        missed.append(f"GIFVIEW.COM is {size} bytes, more than {SIZE_GOAL}")
+
+    print(f"{'picture':<24} {'bytes':>6} {'decode':>7} {'viewer':>7} {'ratio':>6} {'cyc/px':>6}"
+          + (f" {'ref dec':>7} {'ref view':>8} {'ref rat':>7} {'dec gain':>8} {'view/ref dec':>12}"
+             if args.reference else ""))
     decode_of = {}
-    for k, (name, width, height, colours, options, goal) in enumerate(PICTURES):
-        view, view_all = best(f"view{k}")
+    for k, (name, options) in enumerate(SHOWINGS):
+        width, height, colours, file_bytes, pixels = made[name]
         if options == "":
-            decode_of[name], decode_all = best(f"decode{k}")
-        decode = decode_of.get(name)
+            decode_of[name] = (best(f"decode{k}"), best(f"rdecode{k}") if args.reference else None)
+        decode, ref_decode = decode_of[name]
+        view = best(f"view{k}")
         label = f"{name} {width}x{height} {colours}c {options}".strip()
         if view is None or decode is None:
-            print(f"{label:<28} missing stamps: viewer {view_all}")
-            missed = True
+            print(f"{label:<24} missing stamps")
+            missed.append(f"{label}: missing stamps")
             continue
-        view -= overhead
-        decode -= overhead
         ratio = view / decode
-        verdict = ""
-        if goal is not None:
-            verdict = f"<= {goal}: " + ("met" if ratio <= goal else "MISSED")
-            missed |= ratio > goal
-        tick = COUNTS_PER_TICK / TIMER_HZ
         # The emulated cycles a pixel that the viewer spends beyond decoding it.
-        extra = (view - decode) * args.cycles * 1000 / (made[name][0] * made[name][1])
-        print(f"{label:<28} {made[name][3]:>10} {view:>9.3f} {view / tick:>6.1f} {decode:>9.3f} "
-              f"{decode / tick:>6.1f} {ratio:>6.3f} {extra:>6.1f}  {verdict}")
-        spread = [round(t - overhead, 3) for t in view_all]
-        print(f"{'':<28} viewer runs {spread}")
-        other, other_all = best(f"other{k}")
+        extra = (view - decode) * args.cycles * 1000 / pixels
+        line = f"{label:<24} {file_bytes:>6} {decode:>7.3f} {view:>7.3f} {ratio:>6.3f} {extra:>6.1f}"
+        planar = options == "-v"
+        if args.reference:
+            ref_view = best(f"rview{k}")
+            gain = ref_decode / decode
+            against_ref = view / ref_decode
+            line += (f" {ref_decode:>7.3f} {ref_view:>8.3f} {ref_view / ref_decode:>7.3f}"
+                     f" {gain:>8.3f} {against_ref:>12.3f}")
+            if planar and against_ref > PLANAR_GOAL:
+                missed.append(f"{label}: {against_ref:.3f} times the reference's decoding, goal {PLANAR_GOAL}")
+            if not planar and colours == 256 and width >= 640 and gain < DECODE_GAIN:
+                missed.append(f"{label}: decoding {gain:.3f} times as fast as the reference's, goal {DECODE_GAIN}")
+        elif planar and ratio > PLANAR_GOAL_ALONE:
+            missed.append(f"{label}: {ratio:.3f} times its decoding, goal {PLANAR_GOAL_ALONE}")
+        goal = OWN_GOALS.get(name, VESA_GOAL)
+        if colours == 256 and ratio > goal:
+            missed.append(f"{label}: {ratio:.3f} times its decoding, goal {goal}")
+        print(line)
+        other = best(f"other{k}") if args.compare else None
         if other is not None:
-            other -= overhead
-            print(f"{'':<28} the other build: {other:.3f} s, ratio {other / decode:.3f}, "
-                  f"runs {[round(t - overhead, 3) for t in other_all]}")
+            print(f"{'':<24} the other build: {other:.3f} s, ratio {other / decode:.3f}")
+    for miss in missed:
+        print(f"MISSED: {miss}")
+    if not missed:
+        print("all goals met")
     return 1 if missed else 0
 
 

@@ -22,34 +22,67 @@ void nextBank() {
     farUseSegment(c.pointer.segment);
 }
 
-// Writes `count` pixels (at least one) at the cursor, all of them on the screen. For each: the
-// bank check, the Bit Mask output, the read that loads the latches and the write. The bank can
-// only run out where the cursor moves on to the next byte, so it is checked there, and moved
-// when a pixel follows. The pointer's offset, the mask and the byte read stay in registers
-// over the run.
+// One pixel at `offset`: its Bit Mask output, the read that loads the latches, the write.
+inline uint8_t writePixel(uint16_t offset, uint16_t bitMask, uint8_t pixel) {
+    portOut16(VgaPort::graphicsIndex, static_cast<uint16_t>(bitMask + bitMaskIndex));
+    uint8_t latchByte = farReadAt(offset);
+    farWriteAt(offset, pixel);
+    return latchByte;
+}
+
+// The eight pixels of the byte at `offset`, from its leftmost on: with the masks constants,
+// nothing but each pixel's own output, read and write is left between them.
+inline uint8_t writeWholeByte(uint16_t offset, const uint8_t* pixels) {
+    writePixel(offset, 0x8000, pixels[0]);
+    writePixel(offset, 0x4000, pixels[1]);
+    writePixel(offset, 0x2000, pixels[2]);
+    writePixel(offset, 0x1000, pixels[3]);
+    writePixel(offset, 0x0800, pixels[4]);
+    writePixel(offset, 0x0400, pixels[5]);
+    writePixel(offset, 0x0200, pixels[6]);
+    return writePixel(offset, 0x0100, pixels[7]);
+}
+
+// Writes `count` pixels (at least one) at the cursor, all of them on the screen. The bank can
+// only run out where the cursor moves on to the next byte, so it is checked before each pixel
+// that is written there; the window moves at the same pixels as when every pixel checked.
+// Pixels that fill a byte from its leftmost on go eight at a time, as many bytes as the bank
+// holds; the others one at a time. The pointer's offset, the mask and the byte read stay in
+// registers over the run.
 [[gnu::noinline]] void writeVisible(const uint8_t* pixels, uint16_t count) {
     RowCursor& c = rowCursor;
-    if (c.bytesLeft == 0) nextBank();
     uint16_t offset = c.pointer.offset;
     uint16_t bitMask = c.bitMask;
-    uint8_t latchByte;
-    for (;;) {
-        portOut16(VgaPort::graphicsIndex, static_cast<uint16_t>(bitMask + bitMaskIndex));
-        latchByte = farReadAt(offset);
-        farWriteAt(offset, *pixels++);
-        bitMask = static_cast<uint16_t>(bitMask >> 1);
-        if (bitMask < rightmostPixel) {
-            bitMask = leftmostPixel;
-            ++offset;
-            ++c.linearOffset;
-            if (--c.bytesLeft == 0 && count > 1) {
-                c.pointer.offset = offset;
-                nextBank();
-                offset = c.pointer.offset;
-            }
+    uint8_t latchByte = c.latchByte;
+    do {
+        if (c.bytesLeft == 0) {
+            c.pointer.offset = offset;
+            nextBank();
+            offset = c.pointer.offset;
         }
-        if (--count == 0) break;
-    }
+        uint16_t bytes = static_cast<uint16_t>(count >> 3);
+        if (bitMask == leftmostPixel && bytes != 0) {
+            if (bytes > c.bytesLeft) bytes = c.bytesLeft;
+            c.bytesLeft = static_cast<uint16_t>(c.bytesLeft - bytes);
+            c.linearOffset += bytes;
+            count = static_cast<uint16_t>(count - (bytes << 3));
+            do {
+                latchByte = writeWholeByte(offset, pixels);
+                pixels += 8;
+                ++offset;
+            } while (--bytes != 0);
+        } else {
+            latchByte = writePixel(offset, bitMask, *pixels++);
+            bitMask = static_cast<uint16_t>(bitMask >> 1);
+            if (bitMask < rightmostPixel) {
+                bitMask = leftmostPixel;
+                ++offset;
+                ++c.linearOffset;
+                --c.bytesLeft;
+            }
+            --count;
+        }
+    } while (count != 0);
     c.pointer.offset = offset;
     c.bitMask = bitMask;
     c.latchByte = latchByte;

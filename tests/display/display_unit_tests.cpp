@@ -238,6 +238,38 @@ TEST(TextScreen, DrawnInNineDotCells) {
     EXPECT_FALSE(lit(18, 5));
 }
 
+// A screen of one colour is told without drawing it, and its colour is the one the picture
+// would show; one pixel of another value anywhere, even the last, or a text screen, is not.
+TEST(MonitorOfOneColour, GraphicsScreensOfOneValueOnly) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint32_t writtenAt;  // a byte written FFh at A000:writtenAt; none when 0
+        bool oneColour;
+    } cases[] = {
+        {"13h as set", 0x13, 0, true},        {"13h, its last pixel", 0x13, 63999, false},
+        {"13h, its first row", 0x13, 5, false}, {"12h as set", 0x12, 0, true},
+        {"12h, its last byte", 0x12, 38399, false}, {"text", 0x03, 0, false},
+    };
+    for (const Case& c : cases) {
+        AdapterModel::reset("vga");
+        Machine& m = machine();
+        biosSetVideoMode(c.mode);
+        uint8_t colours[256 * 3] = {};
+        colours[0] = 42;  // entry 0 dark red, so that the colour must come through the DAC
+        biosSetDacBlock(colours);
+        if (c.writtenAt != 0) farWriteByte({static_cast<uint16_t>(c.writtenAt), 0xA000}, 0xFF);
+        uint32_t colour = 0;
+        EXPECT_EQ(monitorOfOneColour(m, colour), c.oneColour) << c.name;
+        if (!c.oneColour) continue;
+        PcFont font;
+        RgbImage image;
+        monitorPicture(m, font, image);
+        EXPECT_EQ(colour, static_cast<uint32_t>(image.pixels[0]) << 16 | image.pixels[1] << 8 | image.pixels[2]) << c.name;
+        EXPECT_NE(colour, 0u) << c.name;
+    }
+}
+
 std::map<std::string, std::string> environment;
 
 const char* fakeEnvironment(const char* name) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How much longer a 4000x3000 256-colour picture takes to decode with the window display
-open (under a private Xvfb) than with no display. Not a test: it prints the times and the
-ratio; the goal is at most 1.25.
+open (under a private Xvfb) than with no display. Not a test: it prints the times, their
+medians and each pass's ratio; the goal is at most 1.25 full screen in every pass (exit
+status 1 when a pass misses it).
 
     window_speed.py [BUILD_DIR] [RUNS]
 
@@ -64,6 +65,9 @@ def decoding_seconds(environment):
     return times["wait"] - times["mode"]
 
 
+GOAL = 1.25
+
+
 def main():
     if not os.path.exists(large):
         print("Writing %s (once)..." % large)
@@ -87,9 +91,16 @@ def main():
         print("medians of %d runs each:" % runs)
         for name, _ in choices:
             print("%-28s %6.1f ms   ratio %.2f" % (name + ":", middle[name] * 1000, middle[name] / middle["none"]))
+        # A pass: one run of each choice, one straight after the other.
+        passes = {name: [t / n for t, n in zip(times[name], times["none"])] for name, _ in choices[1:]}
+        for name, ratios in passes.items():
+            print("%-28s ratio in each pass: %s" % (name + ":", " ".join("%.2f" % r for r in ratios)))
+        worst = max(passes["window (full screen)"])
+        print("full screen, worst pass %.2f (goal: at most %.2f): %s" % (worst, GOAL, "met" if worst <= GOAL else "MISSED"))
+        return 0 if worst <= GOAL else 1
     finally:
         stop_xvfb(server)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -164,6 +164,31 @@ TEST(MemoryMapBlocks, BlockMovesEqualSingleWritesInEveryControllerState) {
     }
 }
 
+// A planar screen clear (Set/Reset on every plane) as one block fill gives the planes what
+// the same writes one at a time give, with every plane enabled and with one left out.
+TEST(MemoryMapBlocks, PlanarFillsEqualSingleWrites) {
+    for (uint8_t mapMask : {0x0F, 0x0B}) {
+        std::vector<uint8_t> results[2];
+        for (int byBlock = 0; byBlock < 2; ++byBlock) {
+            AdapterModel::reset("vga");
+            biosSetVideoMode(0x12);
+            for (uint16_t i = 0; i < 2000; ++i) farWriteByte(at(0xA000, i), static_cast<uint8_t>(i * 7));
+            portOut16(VgaPort::graphicsIndex, graphicsWord(GraphicsRegister::SetReset, 0x06));
+            portOut16(VgaPort::graphicsIndex, graphicsWord(GraphicsRegister::EnableSetReset, 0x0F));
+            portOut16(VgaPort::sequencerIndex, static_cast<uint16_t>(mapMask << 8 | 0x02));
+            if (byBlock) {
+                farFill(at(0xA000, 300), 0xFF, 1000);
+            } else {
+                for (uint16_t i = 0; i < 1000; ++i) farWriteByte(at(0xA000, 300 + i), 0xFF);
+            }
+            for (int plane = 0; plane < 4; ++plane) {
+                for (uint32_t a = 0; a < 2000; ++a) results[byBlock].push_back(AdapterModel::peekPlane(plane, a));
+            }
+        }
+        EXPECT_EQ(results[0], results[1]) << "map mask " << int(mapMask);
+    }
+}
+
 TEST(MemoryMapBlocks, BlockEndsWhereTheWindowEnds) {
     AdapterModel::reset("svga");
     biosSetVideoMode(0x13);

@@ -73,9 +73,9 @@ processorChecked:
     xorb %al, %al
     rep stosb
 
+    # The C code takes its first arguments in registers (-mregparm=3): the top in EAX.
     movl %esp, %eax
     addl $4, %eax
-    pushl %eax
     calll dosStart
 
 noRoom:

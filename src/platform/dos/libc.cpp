@@ -12,11 +12,17 @@ extern "C" {
 
 int errno;
 
-// The block moves are single string instructions; in this one-segment program ES always
-// equals DS, and no block crosses the end of the segment.
+// The block moves are string instructions, four bytes a step and then the last few; in this
+// one-segment program ES always equals DS, and no block crosses the end of the segment.
 void* memcpy(void* destination, const void* source, size_t count) {
     void* d = destination;
-    asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
+    size_t dwords = count >> 2;
+    asm volatile("rep movsl\n\t"
+                 "movl %[bytes], %%ecx\n\t"
+                 "rep movsb"
+                 : "+D"(d), "+S"(source), "+c"(dwords)
+                 : [bytes] "r"(count & 3u)
+                 : "memory");
     return destination;
 }
 
@@ -31,7 +37,13 @@ void* memmove(void* destination, const void* source, size_t count) {
 
 void* memset(void* destination, int value, size_t count) {
     void* d = destination;
-    asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+    size_t dwords = count >> 2;
+    asm volatile("rep stosl\n\t"
+                 "movl %[bytes], %%ecx\n\t"
+                 "rep stosb"
+                 : "+D"(d), "+c"(dwords)
+                 : [bytes] "r"(count & 3u), "a"(static_cast<uint8_t>(value) * 0x01010101u)
+                 : "memory");
     return destination;
 }
 

@@ -8,28 +8,36 @@
 extern "C" void noWindowFunction();
 
 // Each far access loads ES with the segment and restores it from DS afterwards, as the
-// compiler's own string instructions count on ES = DS.
+// compiler's own string instructions count on ES = DS. Blocks move four bytes at a time and
+// then the last few: a repeated string instruction costs about the same a step whatever its
+// width, on a 386 as in DOSBox.
 void farCopy(FarPointer destination, const uint8_t* source, uint16_t count) {
     uint32_t offset = destination.offset;
-    uint32_t bytes = count;
+    uint32_t dwords = count >> 2;
+    uint32_t bytes = count & 3u;
     asm volatile("movw %w[segment], %%es\n\t"
+                 "rep movsl\n\t"
+                 "movl %[bytes], %%ecx\n\t"
                  "rep movsb\n\t"
                  "pushw %%ds\n\t"
                  "popw %%es"
-                 : "+D"(offset), "+S"(source), "+c"(bytes)
-                 : [segment] "r"(destination.segment)
+                 : "+D"(offset), "+S"(source), "+c"(dwords)
+                 : [segment] "r"(destination.segment), [bytes] "r"(bytes)
                  : "memory");
 }
 
 void farFill(FarPointer destination, uint8_t value, uint16_t count) {
     uint32_t offset = destination.offset;
-    uint32_t bytes = count;
+    uint32_t dwords = count >> 2;
+    uint32_t bytes = count & 3u;
     asm volatile("movw %w[segment], %%es\n\t"
+                 "rep stosl\n\t"
+                 "movl %[bytes], %%ecx\n\t"
                  "rep stosb\n\t"
                  "pushw %%ds\n\t"
                  "popw %%es"
-                 : "+D"(offset), "+c"(bytes)
-                 : [segment] "r"(destination.segment), "a"(value)
+                 : "+D"(offset), "+c"(dwords)
+                 : [segment] "r"(destination.segment), [bytes] "r"(bytes), "a"(value * 0x01010101u)
                  : "memory");
 }
 

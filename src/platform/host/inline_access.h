@@ -23,8 +23,7 @@ inline void portOut16(uint16_t port, uint16_t value) {
         return;
     }
     // The index is the Bit Mask's, as only that matched.
-    m.graphics.writeIndex(static_cast<uint8_t>(GraphicsRegister::BitMask));
-    m.graphics.writeData(static_cast<uint8_t>(value >> 8));
+    m.graphics.writeBitMask(static_cast<uint8_t>(value >> 8));
 }
 
 inline void farUseSegment(uint16_t segment) {

@@ -78,6 +78,21 @@ void VideoMemory::peekPlanarPixels(uint32_t offset, uint8_t* out, uint32_t count
     }
 }
 
+// A screen clear: every plane enabled and no wrap is a plain fill of words; otherwise each word
+// keeps the planes the map mask leaves out.
 void VideoMemory::fillPlanarBlock(uint32_t offset, PlaneWord value, uint8_t mapMask, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) store(offset + i, value, mapMask);
+    if (count == 0) return;
+    written_ = true;
+    PlaneWord* words = words_.get();
+    uint32_t mask = offsetMask();
+    PlaneWord enabled = colourPlanes[mapMask & 0x0F];
+    uint32_t start = offset & mask;
+    if (enabled == everyPlane(0xFF) && count <= mask + 1 - start) {
+        std::fill_n(words + start, count, value);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PlaneWord& word = words[(offset + i) & mask];
+        word = (word & ~enabled) | (value & enabled);
+    }
 }

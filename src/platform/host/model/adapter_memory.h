@@ -45,11 +45,14 @@ public:
     // For the planar routes, whose offsets lie within the planes, so need no wrapping: a read
     // as above, and a write with every plane enabled. The write route marks the memory as
     // written when it opens rather than at each store.
-    PlaneWord loadLatchesWithin(uint32_t offset) {
-        latches_ = words_[offset];
+    PlaneWord loadLatchesWithin(uint32_t offset) { return loadLatchesFrom(wordAt(offset)); }
+    void storeAllWithin(uint32_t offset, PlaneWord value) { *wordAt(offset) = value; }
+    // The same at a word found once for a whole route (valid until the memory is made anew).
+    PlaneWord* wordAt(uint32_t offset) const { return &words_[offset]; }
+    PlaneWord loadLatchesFrom(const PlaneWord* word) {
+        latches_ = *word;
         return latches_;
     }
-    void storeAllWithin(uint32_t offset, PlaneWord value) { words_[offset] = value; }
     void markWritten() { written_ = true; }
     uint32_t planeBytes() const { return offsetMask_ + 1; }
 

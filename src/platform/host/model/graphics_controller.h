@@ -25,14 +25,41 @@ inline constexpr PlaneWord colourPlanes[16] = {
     0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
 
+// Byte p of entry b is FFh when bit p of b is set, for every byte b: the planes a write mode
+// 2 byte gives, its high four bits ignored, with no mask to take first.
+inline constexpr struct ByteColourPlanes {
+    PlaneWord planes[256];
+    constexpr ByteColourPlanes() : planes() {
+        for (int b = 0; b < 256; ++b) planes[b] = colourPlanes[b & 0x0F];
+    }
+} byteColourPlanes;
+
+// The Bit Mask, which the planar writer sets for every pixel, is kept spread over the four
+// planes, as the pipeline takes it; its byte is read from there. Neither it nor the index is
+// stored as a byte: a byte store may alias anything, and the compiler would then read the
+// model's routes and pointers again after every pixel's output.
 struct GraphicsController {
-    uint8_t index = 0;
+    uint32_t index = 0;
     uint8_t registers[16] = {};
 
-    void writeIndex(uint8_t value) { index = value & 0x0F; }
-    void writeData(uint8_t value) { registers[index] = value; }
-    uint8_t reg(GraphicsRegister r) const { return registers[static_cast<uint8_t>(r)]; }
-    void set(GraphicsRegister r, uint8_t value) { registers[static_cast<uint8_t>(r)] = value; }
+    void writeIndex(uint8_t value) { index = value & 0x0Fu; }
+    void writeData(uint8_t value) { set(static_cast<GraphicsRegister>(index), value); }
+    uint8_t reg(GraphicsRegister r) const {
+        return r == GraphicsRegister::BitMask ? static_cast<uint8_t>(bitMaskPlanes_)
+                                              : registers[static_cast<uint8_t>(r)];
+    }
+    void set(GraphicsRegister r, uint8_t value) {
+        if (r == GraphicsRegister::BitMask) {
+            bitMaskPlanes_ = everyPlane(value);
+        } else {
+            registers[static_cast<uint8_t>(r)] = value;
+        }
+    }
+    // The index and the Bit Mask together, as one 16-bit output to the index port sets them.
+    void writeBitMask(uint8_t value) {
+        index = static_cast<uint8_t>(GraphicsRegister::BitMask);
+        bitMaskPlanes_ = everyPlane(value);
+    }
 
     uint8_t setReset() const { return reg(GraphicsRegister::SetReset) & 0x0F; }
     uint8_t enableSetReset() const { return reg(GraphicsRegister::EnableSetReset) & 0x0F; }
@@ -74,8 +101,8 @@ struct GraphicsController {
     // Write mode 2: bit p of the CPU byte fills plane p's byte; no rotation. The function
     // select is given, so that a caller that knows it to be replace gets a short copy.
     PlaneWord writeMode2(uint8_t cpuByte, PlaneWord latches, uint8_t function) const {
-        return underBitMask(withLatches(function, colourPlanes[cpuByte & 0x0F], latches), latches,
-                            bitMask());
+        return underPlaneMask(withLatches(function, byteColourPlanes.planes[static_cast<size_t>(cpuByte)], latches), latches,
+                              bitMaskPlanes_);
     }
     // Write mode 3: Set/Reset gives the data, the rotated CPU byte narrows the Bit Mask.
     PlaneWord writeMode3(uint8_t cpuByte, PlaneWord latches) const {
@@ -107,7 +134,11 @@ private:
     }
     // The bits of the mask take the value; the others keep the latches' bits.
     static PlaneWord underBitMask(PlaneWord value, PlaneWord latches, uint8_t mask) {
-        PlaneWord bits = everyPlane(mask);
+        return underPlaneMask(value, latches, everyPlane(mask));
+    }
+    static PlaneWord underPlaneMask(PlaneWord value, PlaneWord latches, PlaneWord bits) {
         return (value & bits) | (latches & ~bits);
     }
+
+    PlaneWord bitMaskPlanes_ = 0;
 };

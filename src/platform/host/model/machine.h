@@ -86,6 +86,10 @@ struct Machine {
     uint32_t segmentBase = 0;
     uint32_t planarReadFromSegment = 0;
     uint32_t planarWriteFromSegment = 0;
+    // The plane words at each planar route's base, so that an access adds only its distance
+    // from there (worked out again with the routes; null while a route is closed).
+    PlaneWord* planarReadWords = nullptr;
+    PlaneWord* planarWriteWords = nullptr;
     // The caller's last VbeInfoBlock, while its mode list may still be read. Forgotten at the
     // next mode set, when the block may be gone.
     const uint8_t* controllerBlock = nullptr;

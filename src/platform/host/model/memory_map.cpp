@@ -78,6 +78,8 @@ void routeAccesses(Machine& m) {
     m.planarWriteRoute = planar && writeMode2 ? planarRoute(m, m.writeRoutes) : WindowRoute{};
     if (m.planarWriteRoute.reachBytes != 0) m.memory.markWritten();
     m.planarReadShift = static_cast<uint8_t>(8 * g.readMap());
+    m.planarReadWords = m.planarReadRoute.reachBytes != 0 ? m.memory.wordAt(m.planarReadRoute.base) : nullptr;
+    m.planarWriteWords = m.planarWriteRoute.reachBytes != 0 ? m.memory.wordAt(m.planarWriteRoute.base) : nullptr;
     useSegment(m, static_cast<uint16_t>(m.segmentBase >> 4));
 }
 

@@ -57,7 +57,7 @@ inline uint8_t cpuReadAt(Machine& m, uint16_t offset) {
     if (within >= m.planarReadRoute.reachBytes) {
         return decodeRead(m, (m.segmentBase + offset) & 0xFFFFF);
     }
-    PlaneWord latches = m.memory.loadLatchesWithin(m.planarReadRoute.base + within);
+    PlaneWord latches = m.memory.loadLatchesFrom(m.planarReadWords + within);
     return static_cast<uint8_t>(latches >> m.planarReadShift);
 }
 
@@ -67,6 +67,5 @@ inline void cpuWriteAt(Machine& m, uint16_t offset, uint8_t value) {
         decodeWrite(m, (m.segmentBase + offset) & 0xFFFFF, value);
         return;
     }
-    m.memory.storeAllWithin(m.planarWriteRoute.base + within,
-                      m.graphics.writeMode2(value, m.memory.latches(), replaceFunction));
+    m.planarWriteWords[within] = m.graphics.writeMode2(value, m.memory.latches(), replaceFunction);
 }

@@ -191,6 +191,29 @@ bool textureFits(int width, int height) {
     return w.texture != nullptr;
 }
 
+// A screen of one colour, as each picture starts: the window cleared to it, or cleared to
+// black and the picture's place filled. No texture is made, filled and sent, which on the
+// first show costs tens of milliseconds, and a black one is not even filled: a first fill is
+// as dear again.
+void showOneColour(const ScreenRect& place, uint32_t colour, int outputWidth, int outputHeight) {
+    Uint8 red = static_cast<Uint8>(colour >> 16), green = static_cast<Uint8>(colour >> 8);
+    Uint8 blue = static_cast<Uint8>(colour);
+    bool whole = place.x == 0 && place.y == 0 && place.width == outputWidth && place.height == outputHeight;
+    if (whole) {
+        sdl->SetRenderDrawColor(w.renderer, red, green, blue, 255);
+        sdl->RenderClear(w.renderer);
+    } else {
+        sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        sdl->RenderClear(w.renderer);
+        if (colour != 0) {
+            SDL_Rect target = {place.x, place.y, place.width, place.height};
+            sdl->SetRenderDrawColor(w.renderer, red, green, blue, 255);
+            sdl->RenderFillRect(w.renderer, &target);
+        }
+    }
+    sdl->RenderPresent(w.renderer);
+}
+
 void showWindow(const Machine& m, const std::string& title) {
     if (w.renderer == nullptr) return;
     if (title != w.title) {
@@ -205,6 +228,11 @@ void showWindow(const Machine& m, const std::string& title) {
     // Larger than it is shown: drawn at the size shown. Smaller: SDL scales it up.
     if (place.width < width) width = place.width;
     if (place.height < height) height = place.height;
+    uint32_t colour = 0;
+    if (monitorOfOneColour(m, colour)) {
+        showOneColour(place, colour, outputWidth, outputHeight);
+        return;
+    }
     sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     sdl->RenderClear(w.renderer);
     void* pixels = nullptr;

@@ -66,6 +66,30 @@ void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pit
     }
 }
 
+bool monitorOfOneColour(const Machine& m, uint32_t& colour) {
+    const ScreenLayout& screen = screenLayout(m);
+    bool planar = screen.kind == ScreenKind::planar;
+    if ((!planar && !packedBytes(screen)) || screen.width == 0 || screen.height == 0) return false;
+    std::vector<uint8_t> row(screen.width);
+    uint8_t value = 0;
+    for (uint32_t y = 0; y < screen.height; ++y) {
+        uint32_t start = y * screen.pitchBytes;
+        if (planar) {
+            planarPixels(m, start, row.data(), screen.width);
+        } else {
+            linearBytes(m, start, row.data(), screen.width);
+        }
+        if (y == 0) value = row[0];
+        for (uint8_t pixel : row) {
+            if (pixel != value) return false;
+        }
+    }
+    ShownColours colours;
+    shownColours(m, colours);
+    colour = packedColour(colours.rgb[value]);
+    return true;
+}
+
 void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image) {
     if (renderScreen(m, image)) {
         return;

@@ -21,6 +21,11 @@ void monitorPicture(const Machine& m, const PcFont& font, RgbImage& image);
 void monitorSize(const Machine& m, const PcFont& font, int& width, int& height);
 void drawMonitor(const Machine& m, const PcFont& font, uint32_t* pixels, int pitchPixels, int width, int height);
 
+// True when the monitor shows a graphics screen of one colour all over, as every picture
+// starts; `colour` is then that colour, 00RRGGBBh. A display can draw such a screen without
+// drawing its pixels. It stops at the first pixel of another value.
+bool monitorOfOneColour(const Machine& m, uint32_t& colour);
+
 // Where a picture lies on a 4:3 monitor drawn in an area of this many dots, each dot
 // dotAspect times as tall as it is wide: as large as fits, centred.
 struct ScreenRect {

@@ -29,6 +29,7 @@
     F(UnlockTexture)             \
     F(SetRenderDrawColor)        \
     F(RenderClear)               \
+    F(RenderFillRect)            \
     F(RenderCopy)                \
     F(RenderPresent)             \
     F(StartTextInput)            \
