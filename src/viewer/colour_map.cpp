@@ -119,6 +119,19 @@ void listInOrder(ColourList& list, const uint8_t* entries, EntryColour colourOf)
     list.runs = 0;
 }
 
+// Each group's box: the smallest and largest of each component over its runs' boxes.
+void groupRuns(ColourList& list) {
+    for (int16_t r = 0; r < list.runs; ++r) {
+        ColourBox& group = list.groups[r / runsInGroup];
+        const ColourBox& box = list.boxes[r];
+        bool first = r % runsInGroup == 0;
+        for (int16_t c = 0; c < 3; ++c) {
+            if (first || box.low[c] < group.low[c]) group.low[c] = box.low[c];
+            if (first || box.high[c] > group.high[c]) group.high[c] = box.high[c];
+        }
+    }
+}
+
 }  // namespace
 
 void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
@@ -130,9 +143,11 @@ void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf)
     uint32_t halved = spreadOfRuns(list);
     listInOrder(list, entries, colourOf);
     makeRuns(list, 0, list.count, false);
-    if (spreadOfRuns(list) <= halved) return;
-    listInOrder(list, entries, colourOf);
-    makeRuns(list, 0, list.count, true);
+    if (spreadOfRuns(list) > halved) {
+        listInOrder(list, entries, colourOf);
+        makeRuns(list, 0, list.count, true);
+    }
+    groupRuns(list);
 }
 
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
@@ -145,9 +160,14 @@ void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
 uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess) {
     Search s = {list, colour[0], colour[1], colour[2], 0xFFFFFFFF, 0, 0};
     if (*guess >= 0 && *guess < list.count) s.consider(*guess);
-    for (int16_t r = 0; r < list.runs; ++r) {
-        if (!s.mayHoldNearer(list.boxes[r])) continue;
-        for (int16_t k = list.runStart[r]; k < list.runStart[r + 1]; ++k) s.consider(k);
+    for (int16_t g = 0; g * runsInGroup < list.runs; ++g) {
+        if (!s.mayHoldNearer(list.groups[g])) continue;
+        int16_t last = static_cast<int16_t>(g * runsInGroup + runsInGroup);
+        if (last > list.runs) last = list.runs;
+        for (int16_t r = static_cast<int16_t>(g * runsInGroup); r < last; ++r) {
+            if (!s.mayHoldNearer(list.boxes[r])) continue;
+            for (int16_t k = list.runStart[r]; k < list.runStart[r + 1]; ++k) s.consider(k);
+        }
     }
     for (int16_t k = list.inRuns; k < list.count; ++k) s.consider(k);
     *distance = s.bestDistance;

@@ -28,10 +28,13 @@ struct ColourBox {
 // holds it: the whole list is halved along its widest component, and each half again, until
 // the runs are short enough. Entries added after the runs were made follow them and are looked
 // at one by one.
+// Every four runs in a row also have a box round them all, looked at first.
 constexpr int16_t colourRuns = 16;
+constexpr int16_t runsInGroup = 4;
 struct ColourList {
     ListedColour colours[colourMapEntries];
     ColourBox boxes[colourRuns];
+    ColourBox groups[colourRuns / runsInGroup];
     int16_t runStart[colourRuns + 1];
     int16_t runs;
     int16_t inRuns;
