@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int16_t leafEntries = 16;
+constexpr int16_t leafEntries = 8;
 
 void boxOf(const ListedColour* colours, int16_t count, ColourBox& box) {
     for (int16_t c = 0; c < 3; ++c) {
@@ -82,11 +82,10 @@ struct Search {
         if (d > bestDistance) return;
         delta = e.colour[2] - blue;
         d += static_cast<uint32_t>(delta * delta);
-        if (d < bestDistance || (d == bestDistance && e.number < best)) {
-            bestDistance = d;
-            best = e.number;
-            bestPlace = place;
-        }
+        if (d > bestDistance || (d == bestDistance && e.number > best)) return;
+        bestDistance = d;
+        best = e.number;
+        bestPlace = place;
     }
 
     static int32_t outside(int32_t v, uint8_t low, uint8_t high) {

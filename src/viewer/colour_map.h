@@ -29,7 +29,7 @@ struct ColourBox {
 // the runs are short enough. Entries added after the runs were made follow them and are looked
 // at one by one.
 // Every four runs in a row also have a box round them all, looked at first.
-constexpr int16_t colourRuns = 16;
+constexpr int16_t colourRuns = 32;
 constexpr int16_t runsInGroup = 4;
 struct ColourList {
     ListedColour colours[colourMapEntries];
