@@ -1,12 +1,12 @@
-// Nearest colours by the sum of squared differences of the 8-bit components, searched down a
-// tree of boxes: a box is passed over when even its nearest point is farther than the best
-// entry found, and of two halves the nearer is searched first. The tree is made once for the
-// palette and serves every image drawn with it.
+// Nearest colours by the sum of squared differences of the 8-bit components, searched run by
+// run: a run is passed over when even the nearest point of its box is farther than the best
+// entry found. The search starts from a guess, which is mostly near, so that most runs are
+// passed over; the runs are made once for the palette and serve every image drawn with it.
 #include "colour_map.h"
 
 namespace {
 
-constexpr int16_t leafEntries = 16;
+constexpr int16_t leafEntries = 8;
 
 void boxOf(const ListedColour* colours, int16_t count, ColourBox& box) {
     for (int16_t c = 0; c < 3; ++c) {
@@ -32,78 +32,81 @@ void sortRun(ListedColour* colours, int16_t count, int16_t component) {
     }
 }
 
-void makeTree(ColourList& list, int16_t node, int16_t first, int16_t count) {
-    ColourBox& box = list.boxes[node];
+// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most `leafEntries`. All
+// runs end at the same depth, as the halves of a run differ by at most one entry, so there
+// are at most 16 of 256 entries.
+void makeRuns(ColourList& list, int16_t first, int16_t count, bool sorted) {
+    ColourBox box;
     boxOf(list.colours + first, count, box);
-    if (count <= leafEntries) return;
+    if (count <= leafEntries) {
+        list.boxes[list.runs] = box;
+        list.runStart[list.runs] = first;
+        list.runStart[++list.runs] = static_cast<int16_t>(first + count);
+        return;
+    }
     int16_t widest = 0;
     for (int16_t c = 1; c < 3; ++c) {
         if (box.high[c] - box.low[c] > box.high[widest] - box.low[widest]) widest = c;
     }
-    sortRun(list.colours + first, count, widest);
+    if (sorted) sortRun(list.colours + first, count, widest);
     int16_t half = static_cast<int16_t>(count / 2);
-    makeTree(list, static_cast<int16_t>(2 * node + 1), first, half);
-    makeTree(list, static_cast<int16_t>(2 * node + 2), static_cast<int16_t>(first + half),
-             static_cast<int16_t>(count - half));
+    makeRuns(list, first, half, sorted);
+    makeRuns(list, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), sorted);
+}
+
+// The sum of the runs' boxes' sides: the smaller, the more runs a search passes over.
+uint32_t spreadOfRuns(const ColourList& list) {
+    uint32_t spread = 0;
+    for (int16_t r = 0; r < list.runs; ++r) {
+        for (int16_t c = 0; c < 3; ++c) spread += static_cast<uint32_t>(list.boxes[r].high[c] - list.boxes[r].low[c]);
+    }
+    return spread;
 }
 
 struct Search {
     const ColourList& list;
-    int16_t colour[3];
+    int32_t red, green, blue;
     uint32_t bestDistance;
     uint8_t best;
     int16_t bestPlace;
 
+    // A component's squared difference is added only while the sum can still win, as most
+    // entries looked at lose on the first one or two.
     void consider(int16_t place) {
         const ListedColour& e = list.colours[place];
-        uint32_t d = 0;
-        for (int16_t c = 0; c < 3; ++c) {
-            int16_t delta = static_cast<int16_t>(e.colour[c] - colour[c]);
-            d += static_cast<uint32_t>(static_cast<int32_t>(delta) * delta);
-        }
-        if (d < bestDistance || (d == bestDistance && e.number < best)) {
-            bestDistance = d;
-            best = e.number;
-            bestPlace = place;
-        }
+        int32_t delta = e.colour[0] - red;
+        uint32_t d = static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return;
+        delta = e.colour[1] - green;
+        d += static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return;
+        delta = e.colour[2] - blue;
+        d += static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance || (d == bestDistance && e.number > best)) return;
+        bestDistance = d;
+        best = e.number;
+        bestPlace = place;
     }
 
-    // The squared distance from the colour to the nearest point of a box.
-    uint32_t boxDistance(int16_t node) const {
-        const ColourBox& box = list.boxes[node];
-        uint32_t d = 0;
-        for (int16_t c = 0; c < 3; ++c) {
-            int16_t delta = colour[c] < box.low[c] ? static_cast<int16_t>(box.low[c] - colour[c])
-                            : colour[c] > box.high[c] ? static_cast<int16_t>(colour[c] - box.high[c])
-                                                      : 0;
-            d += static_cast<uint32_t>(static_cast<int32_t>(delta) * delta);
-        }
-        return d;
+    static int32_t outside(int32_t v, uint8_t low, uint8_t high) {
+        return v < low ? low - v : v > high ? v - high : 0;
     }
 
-    // The run of `count` entries from `first` under `node`, whose box lies `near` away.
-    void searchNode(int16_t node, int16_t first, int16_t count, uint32_t near) {
-        if (near > bestDistance) return;
-        if (count <= leafEntries) {
-            for (int16_t k = first; k < first + count; ++k) consider(k);
-            return;
-        }
-        int16_t half = static_cast<int16_t>(count / 2);
-        int16_t low = static_cast<int16_t>(2 * node + 1), high = static_cast<int16_t>(low + 1);
-        uint32_t lowNear = boxDistance(low), highNear = boxDistance(high);
-        if (lowNear <= highNear) {
-            searchNode(low, first, half, lowNear);
-            searchNode(high, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), highNear);
-        } else {
-            searchNode(high, static_cast<int16_t>(first + half), static_cast<int16_t>(count - half), highNear);
-            searchNode(low, first, half, lowNear);
-        }
+    // Whether the nearest point of a box is no farther than the best entry found.
+    bool mayHoldNearer(const ColourBox& box) const {
+        int32_t delta = outside(red, box.low[0], box.high[0]);
+        uint32_t d = static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return false;
+        delta = outside(green, box.low[1], box.high[1]);
+        d += static_cast<uint32_t>(delta * delta);
+        if (d > bestDistance) return false;
+        delta = outside(blue, box.low[2], box.high[2]);
+        d += static_cast<uint32_t>(delta * delta);
+        return d <= bestDistance;
     }
 };
 
-}  // namespace
-
-void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
+void listInOrder(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
     list.count = 0;
     for (int16_t j = 0; j < colourMapEntries; ++j) {
         if (!inEntrySet(entries, j)) continue;
@@ -111,8 +114,39 @@ void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf)
         colourOf(static_cast<uint8_t>(j), e.colour);
         e.number = static_cast<uint8_t>(j);
     }
-    list.inTree = list.count;
-    if (list.count > 0) makeTree(list, 0, 0, list.count);
+    list.inRuns = list.count;
+    list.runs = 0;
+}
+
+// Each group's box: the smallest and largest of each component over its runs' boxes.
+void groupRuns(ColourList& list) {
+    for (int16_t r = 0; r < list.runs; ++r) {
+        ColourBox& group = list.groups[r / runsInGroup];
+        const ColourBox& box = list.boxes[r];
+        bool first = r % runsInGroup == 0;
+        for (int16_t c = 0; c < 3; ++c) {
+            if (first || box.low[c] < group.low[c]) group.low[c] = box.low[c];
+            if (first || box.high[c] > group.high[c]) group.high[c] = box.high[c];
+        }
+    }
+}
+
+}  // namespace
+
+void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf) {
+    listInOrder(list, entries, colourOf);
+    if (list.count == 0) return;
+    // A table whose neighbouring entries are alike, as a quantiser's ramps are, gives tighter
+    // boxes cut in table order than by halving along the widest component.
+    makeRuns(list, 0, list.count, true);
+    uint32_t halved = spreadOfRuns(list);
+    listInOrder(list, entries, colourOf);
+    makeRuns(list, 0, list.count, false);
+    if (spreadOfRuns(list) > halved) {
+        listInOrder(list, entries, colourOf);
+        makeRuns(list, 0, list.count, true);
+    }
+    groupRuns(list);
 }
 
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
@@ -123,23 +157,30 @@ void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour) {
 }
 
 uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* distance, int16_t* guess) {
-    Search s = {list, {colour[0], colour[1], colour[2]}, 0xFFFFFFFF, 0, 0};
+    Search s = {list, colour[0], colour[1], colour[2], 0xFFFFFFFF, 0, 0};
     if (*guess >= 0 && *guess < list.count) s.consider(*guess);
-    if (list.inTree > 0) s.searchNode(0, 0, list.inTree, s.boxDistance(0));
-    for (int16_t k = list.inTree; k < list.count; ++k) s.consider(k);
+    for (int16_t g = 0; g * runsInGroup < list.runs; ++g) {
+        if (!s.mayHoldNearer(list.groups[g])) continue;
+        int16_t last = static_cast<int16_t>(g * runsInGroup + runsInGroup);
+        if (last > list.runs) last = list.runs;
+        for (int16_t r = static_cast<int16_t>(g * runsInGroup); r < last; ++r) {
+            if (!s.mayHoldNearer(list.boxes[r])) continue;
+            for (int16_t k = list.runStart[r]; k < list.runStart[r + 1]; ++k) s.consider(k);
+        }
+    }
+    for (int16_t k = list.inRuns; k < list.count; ++k) s.consider(k);
     *distance = s.bestDistance;
     *guess = s.bestPlace;
     return s.best;
 }
 
+// Each pixel is read, looked up and written before the next is read: left to gather four
+// lookups into one word, the compiler spends more instructions joining them than it saves.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count) {
     uint8_t* end = pixels + count;
-    for (; end - pixels >= 4; pixels += 4) {
-        uint8_t a = map[pixels[0]], b = map[pixels[1]], c = map[pixels[2]], d = map[pixels[3]];
-        pixels[0] = a;
-        pixels[1] = b;
-        pixels[2] = c;
-        pixels[3] = d;
+    for (; end - pixels >= 16; pixels += 16) {
+#pragma GCC unroll 16
+        for (int16_t k = 0; k < 16; ++k) pixels[k] = map[pixels[k]];
     }
     for (; pixels < end; ++pixels) *pixels = map[*pixels];
 }

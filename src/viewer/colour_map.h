@@ -24,24 +24,29 @@ struct ColourBox {
     uint8_t low[3], high[3];
 };
 
-// A tree of boxes over the listed entries: the root holds them all, each box is cut in two
-// halves along its widest component, down to runs of at most 8. Node n's halves are nodes
-// 2n + 1 and 2n + 2. Entries added after the tree was made follow it and are looked at one
-// by one.
-constexpr int16_t colourTreeNodes = 31;
+// The listed entries are cut into runs of at most 16 alike colours, each with the box that
+// holds it: the whole list is halved along its widest component, and each half again, until
+// the runs are short enough. Entries added after the runs were made follow them and are looked
+// at one by one.
+// Every four runs in a row also have a box round them all, looked at first.
+constexpr int16_t colourRuns = 32;
+constexpr int16_t runsInGroup = 4;
 struct ColourList {
     ListedColour colours[colourMapEntries];
-    ColourBox boxes[colourTreeNodes];
-    int16_t inTree;
+    ColourBox boxes[colourRuns];
+    ColourBox groups[colourRuns / runsInGroup];
+    int16_t runStart[colourRuns + 1];
+    int16_t runs;
+    int16_t inRuns;
     int16_t count;
 };
 
 // The colour of one listed entry, written to `colour` as red, green, blue.
 typedef void (*EntryColour)(uint8_t entry, uint8_t* colour);
 
-// Lists the entries of `entries`, their colours from `colourOf`, and makes the tree.
+// Lists the entries of `entries`, their colours from `colourOf`, and makes the runs.
 void listColours(ColourList& list, const uint8_t* entries, EntryColour colourOf);
-// Adds one entry to the list, after the tree.
+// Adds one entry to the list, after the runs.
 void addListedColour(ColourList& list, uint8_t number, const uint8_t* colour);
 // The listed entry nearest to `colour` (red, green, blue): the smallest sum of squared
 // differences, ties to the lowest number; its distance in `distance`. The list must not be

@@ -82,11 +82,14 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
     if (work.list.count > 0) {
         best = nearestListed(work.list, colour, &distance, &work.guess);
         if (distance == 0) return best;
+    }
+    // Whether the nearest shows the colour matters only while there is a free entry to take.
+    int16_t entry = takeFreeEntry(&work.nextFree);
+    if (entry < 0) return best;
+    if (work.list.count > 0) {
         colourOfEntry(best, shown);
         if (shownAlike(shown, colour)) return best;
     }
-    int16_t entry = takeFreeEntry(&work.nextFree);
-    if (entry < 0) return best;
     storePaletteEntry(entry, colour);
     addToEntrySet(heldEntries, entry);
     paletteEntryColour(entry, shown);
@@ -97,7 +100,7 @@ uint8_t entryFor(MapWork& work, const uint8_t* colour) {
 
 // The map for the colours of `table`, or of the first table when it is null.
 bool mapColoursWith(ColourList& list, bool made, uint8_t* map, const uint8_t* table, int16_t count, int16_t transparent) {
-    if (!made || list.inTree != list.count) listColours(list, heldEntries, colourOfEntry);
+    if (!made || list.inRuns != list.count) listColours(list, heldEntries, colourOfEntry);
     MapWork work = {list, 0, 0, false};
     bool changes = false;
     uint8_t colour[3];
