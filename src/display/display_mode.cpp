@@ -11,16 +11,6 @@ uint16_t naturalLine(int16_t width, uint8_t planar) {
     return static_cast<uint16_t>(planar != 0 ? (width + 7) / 8 : width);
 }
 
-DisplayMode standardMode(int16_t width, int16_t height, uint16_t modeNumber, uint32_t bankSize,
-                         uint8_t planar) {
-    return {width, height, modeNumber, static_cast<int32_t>(width) * height, bankSize, 0,
-            naturalLine(width, planar), graphicsWindowSegment, noWindowFunctionAddress(), 0, planar};
-}
-
-DisplayMode vesaMode(int16_t width, int16_t height, uint16_t modeNumber, uint8_t planar) {
-    return {width, height, modeNumber, 0, 0, 0, 0, 0, {0, 0}, 0, planar};
-}
-
 uint16_t wordAt(const uint8_t* block, uint16_t offset) {
     return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
 }
@@ -130,22 +120,50 @@ void addVesaMode(uint16_t modeNumber) {
     takeWindow(*row, info);
 }
 
+// The rows the table starts with: the standard modes, whose window is the whole plane or
+// screen at A000h, and the VESA modes, which discovery completes. Filled by a loop at start,
+// as eleven initialised rows would cost more bytes in the DOS program than this.
+struct BuiltInMode {
+    int16_t width;
+    int16_t height;
+    uint16_t modeNumber;
+    uint8_t planar;
+};
+
+constexpr BuiltInMode builtInModes[builtInModeCount] = {
+    {320, 200, 0x13, 0},   {640, 350, 0x10, 4},   {640, 480, 0x12, 4},
+    {640, 400, 0x100, 0},  {640, 480, 0x101, 0},  {800, 600, 0x102, 4},
+    {800, 600, 0x103, 0},  {1024, 768, 0x104, 4}, {1024, 768, 0x105, 0},
+    {1280, 1024, 0x106, 4}, {1280, 1024, 0x107, 0},
+};
+
+bool fillBuiltInModes(DisplayMode* table) {
+    for (int16_t i = 0; i < builtInModeCount; ++i) {
+        const BuiltInMode& mode = builtInModes[i];
+        DisplayMode& row = table[i];
+        row.width = mode.width;
+        row.height = mode.height;
+        row.modeNumber = mode.modeNumber;
+        row.planar = mode.planar;
+        if (i < firstVesaRow) {
+            row.bytesPerLine = naturalLine(mode.width, mode.planar);
+            row.pixelCount = static_cast<int32_t>(mode.width) * mode.height;
+            row.bankSize = static_cast<uint32_t>(row.bytesPerLine) * mode.height;
+            row.windowSegment = graphicsWindowSegment;
+            row.windowFunction = noWindowFunctionAddress();
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-DisplayMode modeTable[modeTableSize] = {
-    standardMode(320, 200, 0x13, 64000, 0),
-    standardMode(640, 350, 0x10, 28000, 4),
-    standardMode(640, 480, 0x12, 38400, 4),
-    vesaMode(640, 400, 0x100, 0),
-    vesaMode(640, 480, 0x101, 0),
-    vesaMode(800, 600, 0x102, 4),
-    vesaMode(800, 600, 0x103, 0),
-    vesaMode(1024, 768, 0x104, 4),
-    vesaMode(1024, 768, 0x105, 0),
-    vesaMode(1280, 1024, 0x106, 4),
-    vesaMode(1280, 1024, 0x107, 0),
-};
+DisplayMode modeTable[modeTableSize];
 int16_t modeCount = builtInModeCount;
+
+namespace {
+const bool builtInModesFilled = fillBuiltInModes(modeTable);
+}  // namespace
 
 int16_t detectAdapter() {
     DisplayCombination combination = biosReadDisplayCombination();
