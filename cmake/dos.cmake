@@ -59,7 +59,7 @@ set(GIFVIEW_DOS_COMMON_FLAGS
 # -Oz (constants through push and pop, zeroing by AND, less inlining) saves about 250 bytes
 # of GIFVIEW.COM against -Os; the code run for every pixel or byte keeps -Os
 # (src/platform/dos/CMakeLists.txt), as such a step costs an instruction more.
-set(GIFVIEW_DOS_SIZE_FLAGS -Oz)
+set(GIFVIEW_DOS_SIZE_FLAGS -Oz -fno-tree-ch -fno-inline-small-functions -fno-tree-vrp -fno-tree-pre)
 set(GIFVIEW_DOS_PER_PIXEL_FLAGS -Os)
 set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
 set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
