@@ -56,10 +56,12 @@ set(GIFVIEW_DOS_COMMON_FLAGS
 # this processor buys nothing and is run where it falls inside a path. They are given to the
 # one function that loop is in (src/platform/dos/CMakeLists.txt): the rest of giflib,
 # compiled so, would grow by a kilobyte and gain nothing.
-# -Oz (constants through push and pop, zeroing by AND, less inlining) saves about 250 bytes
-# of GIFVIEW.COM against -Os; the code run for every pixel or byte keeps -Os
-# (src/platform/dos/CMakeLists.txt), as such a step costs an instruction more.
-set(GIFVIEW_DOS_SIZE_FLAGS -Oz -fno-tree-ch -fno-inline-small-functions -fno-tree-vrp -fno-tree-pre)
+# The code run once a picture or once a row is compiled for the fewest bytes: -Oz (constants
+# through push and pop, zeroing by AND), no value range propagation, whose copied checks
+# cost more than they save, and data aligned as the ABI needs, not to 32 bytes (together
+# 280 bytes of GIFVIEW.COM against -Os). The code run for every pixel or byte keeps -Os
+# (src/platform/dos/CMakeLists.txt), where such a step costs an instruction more.
+set(GIFVIEW_DOS_SIZE_FLAGS -Oz -fno-tree-vrp -malign-data=abi)
 set(GIFVIEW_DOS_PER_PIXEL_FLAGS -Os)
 set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
 set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
