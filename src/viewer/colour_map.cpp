@@ -32,9 +32,9 @@ void sortRun(ListedColour* colours, int16_t count, int16_t component) {
     }
 }
 
-// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most `leafEntries`. All
-// runs end at the same depth, as the halves of a run differ by at most one entry, so there
-// are at most 16 of 256 entries.
+// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most
+// `leafEntries`. All runs end at the same depth, as the halves of a run differ by at most one
+// entry, so there are at most 32 of 256 entries.
 void makeRuns(ColourList& list, int16_t first, int16_t count, bool sorted) {
     ColourBox box;
     boxOf(list.colours + first, count, box);
