@@ -51,14 +51,16 @@ set(GIFVIEW_DOS_COMMON_FLAGS
 # registers across a code (about 12% fewer instructions on a 256-colour photo); loops
 # unrolled twice, above all the table's reset at each clear code (2-7%; four times is larger
 # and no faster); no global common subexpressions and no induction variable rewriting, whose
-# copies cost more registers than they save (0.5% and 1%); no alignment padding, which on
+# copies cost more registers than they save (0.5% and 1%); blocks laid out in their simple
+# order, which copies fewer of them (1% faster, and smaller); no alignment padding, which on
 # this processor buys nothing and is run where it falls inside a path. They are given to the
 # one function that loop is in (src/platform/dos/CMakeLists.txt): the rest of giflib,
 # compiled so, would grow by a kilobyte and gain nothing.
 set(GIFVIEW_DOS_SIZE_FLAGS -Os)
 set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
 set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
-  -fno-gcse -fno-ivopts -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
+  -fno-gcse -fno-ivopts -freorder-blocks-algorithm=simple
+  -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
 set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
   -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
 set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)

@@ -20,20 +20,20 @@ uint8_t farReadByte(FarPointer address);
 // Writes one byte; into video memory it goes through the adapter's write pipeline.
 void farWriteByte(FarPointer address, uint8_t value);
 
-// --- Byte accesses and ports, inline -----------------------------------------------------
+// --- Byte accesses and ports -------------------------------------------------------------
 // The planar writer makes a port output and two video memory accesses for every pixel, so
-// each platform defines these inline, in its header included below.
+// each platform makes them cheap, in its header included below: DOS defines them inline.
 // One 16-bit output: low byte to the port, high byte to port + 1 (index/data register pairs).
-inline void portOut16(uint16_t port, uint16_t value);
+void portOut16(uint16_t port, uint16_t value);
 // Names the segment that farReadAt and farWriteAt reach, as loading a segment register does:
 // a run of accesses in one segment names it once. It stays in force until the next
 // farUseSegment; nothing else changes it, but a call into other code between the accesses
 // (a window function, the BIOS) may, so the writer names it again after such a call.
-inline void farUseSegment(uint16_t segment);
+void farUseSegment(uint16_t segment);
 // A read of the byte at this offset of the segment in force; loads the latches.
-inline uint8_t farReadAt(uint16_t offset);
+uint8_t farReadAt(uint16_t offset);
 // A write of one byte at this offset of the segment in force.
-inline void farWriteAt(uint16_t offset, uint8_t value);
+void farWriteAt(uint16_t offset, uint8_t value);
 // The writers of images with a transparent colour look at every pixel for it; in the program's
 // own memory, one string instruction on DOS. How many of the `count` bytes from `bytes` on
 // come before the first that equals `value` (all of them when none does):

@@ -12,6 +12,7 @@
 #include "platform/video_bios.h"
 #include "platform/host/adapter_model.h"
 #include "platform/host/host_settings.h"
+#include "platform/host/running_machine.h"
 #include "platform/host/model/machine.h"
 #include "platform/host/monitor/monitor_view.h"
 #include "platform/host/monitor/pc_font.h"

@@ -1,39 +1,9 @@
-// The seam's byte accesses and port output on the adapter model, inline: the planar writer
-// makes one of each for every pixel, and these reach the model's short ways without a call.
+// The seam's searches of the program's own bytes, inline. The byte accesses and the port
+// output reach the model, which the portable code does not see: they are defined out of line
+// (byte_access.cpp), and link-time optimisation puts them back into the planar writer.
 #pragma once
 
 #include <stdint.h>
-
-#include "platform/host/model/io_ports.h"
-#include "platform/host/model/memory_map.h"
-#include "platform/host/running_machine.h"
-#include "platform/vga_registers.h"
-
-// Every port output but the Bit Mask's is decoded in full (model/io_ports.h).
-
-// The machine of the segment in force: started by then, so the accesses need not ask.
-inline Machine* segmentMachine = nullptr;
-
-inline void portOut16(uint16_t port, uint16_t value) {
-    Machine& m = machine();
-    // The Bit Mask, which the planar writer sets for every pixel, routes nothing.
-    bool bitMaskOutput = port == VgaPort::graphicsIndex && (value & 0x0F) == m.bitMaskIndexDecoded;
-    if (__builtin_expect(!bitMaskOutput, 0)) {
-        portOutDecoded(m, port, value);
-        return;
-    }
-    // The index is the Bit Mask's, as only that matched.
-    m.graphics.writeBitMask(static_cast<uint8_t>(value >> 8));
-}
-
-inline void farUseSegment(uint16_t segment) {
-    segmentMachine = &machine();
-    useSegment(*segmentMachine, segment);
-}
-
-inline uint8_t farReadAt(uint16_t offset) { return cpuReadAt(*segmentMachine, offset); }
-
-inline void farWriteAt(uint16_t offset, uint8_t value) { cpuWriteAt(*segmentMachine, offset, value); }
 
 inline uint16_t bytesBeforeValue(const uint8_t* bytes, uint16_t count, uint8_t value) {
     const void* found = __builtin_memchr(bytes, value, count);
