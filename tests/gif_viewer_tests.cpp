@@ -428,9 +428,9 @@ TEST_F(Viewer, FirstTablesLargerThanA16ColourScreenAreDrawnThroughColoursChosenF
     }
 }
 
-// The search down the tree of boxes against a look at every entry: palettes of every size,
-// some with repeated colours and grey runs (many equal components), entries added after the
-// tree, and guesses good and bad.
+// The search run by run against a look at every entry: palettes of every size, some with
+// repeated colours and grey runs (many equal components), entries added after the runs, and
+// guesses good and bad.
 TEST(ColourMap, NearestListedIsTheNearestOfAllEntriesTiesToTheLowest) {
     static const std::vector<Colour>* palette = nullptr;
     auto colourOf = [](uint8_t entry, uint8_t* colour) {
@@ -451,7 +451,7 @@ TEST(ColourMap, NearestListedIsTheNearestOfAllEntriesTiesToTheLowest) {
             }
             palette = &colours;
             uint8_t entries[entrySetBytes] = {};
-            size_t listed = seed == 4 ? size / 2 : size;  // the rest added after the tree
+            size_t listed = seed == 4 ? size / 2 : size;  // the rest added after the runs
             for (size_t j = 0; j < listed; ++j) addToEntrySet(entries, static_cast<int16_t>(j * 256 / size));
             ColourList list;
             listColours(list, entries, colourOf);

@@ -32,9 +32,9 @@ void sortRun(ListedColour* colours, int16_t count, int16_t component) {
     }
 }
 
-// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most `leafEntries`. All
-// runs end at the same depth, as the halves of a run differ by at most one entry, so there
-// are at most 16 of 256 entries.
+// Halves of a run, sorted along its widest component when `sorted`, down to runs of at most
+// `leafEntries`. All runs end at the same depth, as the halves of a run differ by at most one
+// entry, so there are at most 32 of 256 entries.
 void makeRuns(ColourList& list, int16_t first, int16_t count, bool sorted) {
     ColourBox box;
     boxOf(list.colours + first, count, box);
@@ -71,8 +71,10 @@ struct Search {
     int16_t bestPlace;
 
     // A component's squared difference is added only while the sum can still win, as most
-    // entries looked at lose on the first one or two.
-    void consider(int16_t place) {
+    // entries looked at lose on the first one or two. This and the box test are written into
+    // the search, which the DOS build, compiled for size, would rather call (3% of an
+    // animation's time with a table every frame, for 400 bytes).
+    [[gnu::always_inline]] void consider(int16_t place) {
         const ListedColour& e = list.colours[place];
         int32_t delta = e.colour[0] - red;
         uint32_t d = static_cast<uint32_t>(delta * delta);
@@ -93,7 +95,7 @@ struct Search {
     }
 
     // Whether the nearest point of a box is no farther than the best entry found.
-    bool mayHoldNearer(const ColourBox& box) const {
+    [[gnu::always_inline]] bool mayHoldNearer(const ColourBox& box) const {
         int32_t delta = outside(red, box.low[0], box.high[0]);
         uint32_t d = static_cast<uint32_t>(delta * delta);
         if (d > bestDistance) return false;

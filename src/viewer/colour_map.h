@@ -24,11 +24,11 @@ struct ColourBox {
     uint8_t low[3], high[3];
 };
 
-// The listed entries are cut into runs of at most 16 alike colours, each with the box that
-// holds it: the whole list is halved along its widest component, and each half again, until
-// the runs are short enough. Entries added after the runs were made follow them and are looked
-// at one by one.
-// Every four runs in a row also have a box round them all, looked at first.
+// The listed entries are cut into runs of at most 8 alike colours, each with the box that
+// holds it: the list is halved, in table order or along its widest component (whichever gives
+// the smaller boxes), and each half again, until the runs are short enough. Every four runs in
+// a row also have a box round them all, looked at first. Entries added after the runs were
+// made follow them and are looked at one by one.
 constexpr int16_t colourRuns = 32;
 constexpr int16_t runsInGroup = 4;
 struct ColourList {
