@@ -655,8 +655,14 @@ def compare(dos, linux):
         if pixels[0::2] != pixels[1::2]:
             return "the doubled capture's pixel pairs differ"
         dos = Image.frombytes("RGB", linux.size, b"".join(pixels[0::2]))
+    return pixel_difference(dos, linux, "DOSBox")
+
+
+def pixel_difference(dos, linux, emulator):
+    """None when the emulator's capture `dos` equals the model's snapshot pixel for pixel;
+    else what differs: the sizes, or how many pixels and the first of them."""
     if dos.size != linux.size:
-        return f"DOSBox shows {dos.size[0]}x{dos.size[1]}, the model {linux.size[0]}x{linux.size[1]}"
+        return f"{emulator} shows {dos.width}x{dos.height}, the model {linux.width}x{linux.height}"
     a, b = dos.tobytes(), linux.tobytes()
     if a == b:
         return None
@@ -664,7 +670,7 @@ def compare(dos, linux):
     differing = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
     first = differing[0]
     x, y = first % width, first // width
-    return (f"{len(differing)} pixels differ; first at ({x},{y}): DOSBox {dos.getpixel((x, y))}, "
+    return (f"{len(differing)} pixels differ; first at ({x},{y}): {emulator} {dos.getpixel((x, y))}, "
             f"model {linux.getpixel((x, y))}")
 
 

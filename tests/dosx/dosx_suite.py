@@ -27,6 +27,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 import make_pictures  # noqa: E402
+from dosbox_suite import pixel_difference  # noqa: E402
 
 SEABIOS_ROM = "/usr/share/seabios/vgabios-stdvga.bin"
 
@@ -242,17 +243,7 @@ def compare(dos, linux):
         if shrunk.resize(dos.size, Image.NEAREST).tobytes() != dos.tobytes():
             return f"the {sx}x{sy} repeated pixels of DOSBox-X's {dos.width}x{dos.height} screen differ"
         dos = shrunk
-    if dos.size != linux.size:
-        return f"DOSBox-X shows {dos.width}x{dos.height}, the model {linux.width}x{linux.height}"
-    a, b = dos.tobytes(), linux.tobytes()
-    if a == b:
-        return None
-    width = dos.width
-    differing = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
-    first = differing[0]
-    x, y = first % width, first // width
-    return (f"{len(differing)} pixels differ; first at ({x},{y}): DOSBox-X {dos.getpixel((x, y))}, "
-            f"model {linux.getpixel((x, y))}")
+    return pixel_difference(dos, linux, "DOSBox-X")
 
 
 def main():
