@@ -67,7 +67,15 @@ set(GIFVIEW_DOS_DECODER_FUNCTION DGifGetLine)
 set(GIFVIEW_DOS_DECODER_FLAGS -O2 -finline-limit=1000 -funroll-loops --param max-unroll-times=2
   -fno-gcse -fno-ivopts -freorder-blocks-algorithm=simple
   -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
+# The C++ sources are optimised once more as one program when linked: a function called from
+# one place is written into it, constants passed to a function are folded into it, and code
+# that no path reaches goes (1 KB of GIFVIEW.COM). Each function keeps the level it was
+# compiled at. giflib stays out of it, as its decoder is compiled twice and picked by the
+# linker. One partition, so that the program is the same from build to build.
 set(GIFVIEW_DOS_CXX_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS}
-  -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra)
+  -std=c++17 -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra -flto)
+# The link, through g++ so that its link-time optimiser runs, then binutils' ld.
+set(GIFVIEW_DOS_LINK_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -flto -flto-partition=one -no-pie -fuse-ld=bfd
+  -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none)
 set(GIFVIEW_DOS_C_FLAGS ${GIFVIEW_DOS_COMMON_FLAGS} -x c -std=gnu99 -Werror=implicit-function-declaration)
 set(GIFVIEW_DOS_ASM_FLAGS -m16 -march=i386)
