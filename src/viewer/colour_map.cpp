@@ -4,6 +4,8 @@
 // passed over; the runs are made once for the palette and serve every image drawn with it.
 #include "colour_map.h"
 
+#include "../platform/platform.h"
+
 namespace {
 
 constexpr int16_t leafEntries = 8;
@@ -176,13 +178,6 @@ uint8_t nearestListed(const ColourList& list, const uint8_t* colour, uint32_t* d
     return s.best;
 }
 
-// Each pixel is read, looked up and written before the next is read: left to gather four
-// lookups into one word, the compiler spends more instructions joining them than it saves.
 void mapPixels(const uint8_t* map, uint8_t* pixels, int16_t count) {
-    uint8_t* end = pixels + count;
-    for (; end - pixels >= 16; pixels += 16) {
-#pragma GCC unroll 16
-        for (int16_t k = 0; k < 16; ++k) pixels[k] = map[pixels[k]];
-    }
-    for (; pixels < end; ++pixels) *pixels = map[*pixels];
+    translateBytes(map, pixels, static_cast<uint16_t>(count));
 }

@@ -44,3 +44,27 @@ inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value
     uint16_t scanned = static_cast<uint16_t>(end - bytes);
     return end[-1] != value ? static_cast<uint16_t>(scanned - 1) : scanned;
 }
+
+// Two bytes at a time, looked up into AL and AH through BX (BH kept 0) from the table in DI,
+// and stored as one word: 2.5 instructions a byte, where compiled code takes 3 and more. The
+// last bytes of a count that is not a multiple of 16 go one by one.
+inline void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count) {
+    uint16_t blocks = static_cast<uint16_t>(count / 16);
+    if (blocks != 0) {
+        asm volatile("xorw %%bx, %%bx\n"
+                     "1:\n\t"
+                     ".irp k, 0, 2, 4, 6, 8, 10, 12, 14\n\t"
+                     "movb \\k(%%si), %%bl\n\t"
+                     "movb (%%bx,%%di), %%al\n\t"
+                     "movb \\k+1(%%si), %%bl\n\t"
+                     "movb (%%bx,%%di), %%ah\n\t"
+                     "movw %%ax, \\k(%%si)\n\t"
+                     ".endr\n\t"
+                     "addw $16, %%si\n\t"
+                     "loop 1b"
+                     : "+S"(bytes), "+c"(blocks)
+                     : "D"(table)
+                     : "ax", "bx", "memory", "cc");
+    }
+    for (uint16_t k = 0; k < count % 16; ++k) bytes[k] = table[bytes[k]];
+}

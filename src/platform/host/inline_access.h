@@ -21,3 +21,14 @@ inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value
     while (n < count && bytes[n] == value) ++n;
     return n;
 }
+
+// Each byte is read, looked up and written before the next is read: left to gather four
+// lookups into one word, the compiler spends more instructions joining them than it saves.
+inline void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count) {
+    uint8_t* end = bytes + count;
+    for (; end - bytes >= 16; bytes += 16) {
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) bytes[k] = table[bytes[k]];
+    }
+    for (; bytes < end; ++bytes) *bytes = table[*bytes];
+}
