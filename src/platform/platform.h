@@ -41,8 +41,9 @@ inline uint16_t bytesBeforeValue(const uint8_t* bytes, uint16_t count, uint8_t v
 // and how many come before the first that differs from it.
 inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value);
 // An image drawn through a colour map has every pixel looked up in it: each of `count` bytes
-// is replaced by its entry in the 256-byte `table`.
-inline void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count);
+// is replaced by its entry in the 256-byte `table`. Inline on DOS; on Linux a function of its
+// own, as written into the row loop its lookups lose their unrolled form.
+void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count);
 
 // --- Window function --------------------------------------------------------------------
 // A 16-bit far call to a VESA window function with AX=4F05h, BH=0, BL=window, DX=position.

@@ -24,7 +24,7 @@ inline uint16_t bytesOfValue(const uint8_t* bytes, uint16_t count, uint8_t value
 
 // Each byte is read, looked up and written before the next is read: left to gather four
 // lookups into one word, the compiler spends more instructions joining them than it saves.
-inline void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count) {
+[[gnu::noinline]] inline void translateBytes(const uint8_t* table, uint8_t* bytes, uint16_t count) {
     uint8_t* end = bytes + count;
     for (; end - bytes >= 16; bytes += 16) {
 #pragma GCC unroll 16
